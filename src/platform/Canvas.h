@@ -1,0 +1,102 @@
+#pragma once
+// GDI-style drawing on a 24-bit bitmap, without antialiasing.
+//
+// - MoveTo/LineTo leave out the end pixel; the pen position moves to the end point.
+// - Rectangle and Ellipse fill with the brush and outline with the pen inside the box
+//   (Left, Top)-(Right, Bottom) whose right and bottom edges are excluded.
+// - Arc and Pie run counter-clockwise (as seen on screen) from the radial through the
+//   start point to the radial through the end point, on the ellipse in the box.
+// - TextOut fills the text cell with the brush when the brush is solid.
+// - Pens wider than one pixel have flat caps, so lines and arcs end at their end points.
+
+#include "Colors.h"
+#include "Types.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Bitmap;
+class QPainter;
+class QFont;
+
+enum class TPenStyle { psSolid, psClear };
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = TPenStyle::psSolid;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+    TBrushStyle Style = TBrushStyle::bsSolid;
+};
+
+struct TFont {
+    QString Name = "MS Sans Serif";  // mapped to an installed face with the same metrics role
+    int Size = 8;                    // points at 96 dpi; used when PixelHeight is 0
+    int PixelHeight = 0;             // character height in pixels, overrides Size when > 0
+    bool Bold = false;
+    bool Italic = false;
+    TColor Color = clWindowText;
+    int Escapement = 0;  // text angle in tenths of a degree, counter-clockwise
+
+    QFont ToQFont() const;
+};
+
+class Canvas {
+public:
+    explicit Canvas(Bitmap& target);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    // Called after every drawing operation (an image control repaints itself from it).
+    std::function<void()> OnChange;
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    QPoint PenPos() const { return Pos; }
+
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void Ellipse(int left, int top, int right, int bottom);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    void Arc(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+    void Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
+    // Fills Left..Right-1 x Top..Bottom-1 with the brush colour, no outline.
+    void FillRect(const TRect& r);
+
+    void TextOut(int x, int y, const QString& text);
+    int TextWidth(const QString& text);
+    int TextHeight(const QString& text);
+
+    // Copies source's pixels in sourceRect onto dest, one to one when the sizes match
+    // (scaled otherwise), clipped to both bitmaps.
+    void CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect);
+    // Copies a whole bitmap with its top-left corner at (x, y).
+    void Draw(int x, int y, const Bitmap& source);
+
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor c);
+
+    Bitmap& Target() { return Owner; }
+
+private:
+    friend class Bitmap;
+    QPainter& Painter();  // opened on first use, kept open until the pixels are read
+    void Finish();        // ends painting so the bitmap's pixels can be read or replaced
+    void Changed();
+
+    Bitmap& Owner;
+    std::unique_ptr<QPainter> ActivePainter;
+    QPoint Pos;
+};

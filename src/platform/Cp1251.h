@@ -1,0 +1,15 @@
+#pragma once
+// Windows-1251 for the wire and the text files.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Characters with no Windows-1251 code become '?'.
+QByteArray ToCp1251(const QString& text);
+QString FromCp1251(const QByteArray& bytes);
+
+// Writes every line in Windows-1251 followed by CR LF, replacing the file. False on failure.
+bool SaveLinesCp1251(const QString& fileName, const QStringList& lines);
+// Reads a Windows-1251 text file into lines (CR LF, LF or CR ends a line). False on failure.
+bool LoadLinesCp1251(const QString& fileName, QStringList& lines);

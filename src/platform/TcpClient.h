@@ -1,0 +1,83 @@
+#pragma once
+// A blocking line-protocol TCP client over QTcpSocket, used on the GUI thread.
+//
+// Every wait blocks the calling thread for at most its time-out; nothing here pumps the
+// event loop. Lines are Windows-1251 text; a line sent gets CR LF, a line read ends at
+// LF with a CR before it dropped. Bytes that arrive behind a line stay in the input
+// buffer for the next read.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QTcpSocket;
+
+class TcpError : public std::runtime_error {
+public:
+    enum class Kind { ConnectFailed, Timeout, Closed, LineTooLong, WriteFailed, NotConnected };
+    TcpError(Kind kind, const QString& message);
+    Kind What;
+};
+
+enum class TcpStatus { Resolving, Connecting, Connected, Disconnecting, Disconnected };
+
+class TcpClient {
+public:
+    TcpClient();
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+
+    void SetHost(const QString& host) { Host = host; }
+    void SetPort(int port) { Port = port; }
+    QString GetHost() const { return Host; }
+    int GetPort() const { return Port; }
+
+    // Longest wait for a connection; keeps a dead host from freezing the window for long.
+    int ConnectTimeout = 5000;
+    // Longest line ReadLn accepts; a longer one raises TcpError::LineTooLong.
+    int MaxLineLength = 16384;
+
+    // Connects, then calls OnConnected before returning. Raises ConnectFailed.
+    void Connect();
+    bool Connected() const;
+    // Sends "DCN"-free: just closes the connection and calls OnDisconnected.
+    void Disconnect();
+
+    // Appends CR LF. Raises WriteFailed / NotConnected when the connection is broken.
+    void WriteLn(const QString& line);
+    // One line without its end, or an empty text when no whole line came within the time-out.
+    // Raises Closed on a broken connection and LineTooLong on an over-long line.
+    QString ReadLn(int timeoutMs);
+
+    // Waits for more bytes and appends them to the input buffer. Raises Timeout when none
+    // come within the time-out and Closed when the connection is closed.
+    void ReadIntoBuffer(int timeoutMs);
+    // Raises Closed when the connection has been closed, whatever is buffered.
+    void CheckForDisconnect();
+
+    std::int64_t InputBufferSize() const { return Input.size(); }
+    const char* InputBufferData() const { return Input.constData(); }
+    void InputBufferRemove(std::int64_t count);
+
+    static QString Version();
+
+    std::function<void(TcpStatus, const QString&)> OnStatus;
+    std::function<void()> OnConnected;
+    std::function<void()> OnDisconnected;
+
+private:
+    void Status(TcpStatus status, const QString& text);
+    void NoticeClosed();  // reports the server's close once
+    bool TakeAvailable(); // moves what the socket holds into Input; false when closed
+
+    QString Host;
+    int Port = 0;
+    std::unique_ptr<QTcpSocket> Socket;
+    QByteArray Input;
+    bool ReportedOpen = false;
+};
