@@ -56,6 +56,7 @@ public:
     void Assign(const QImage& image, TPixelFormat format);
 
 private:
+    friend class Canvas;
     void FinishPainting() const;
 
     mutable QImage Pixels;
