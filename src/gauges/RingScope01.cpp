@@ -1,0 +1,144 @@
+// TRingScope: construction, settings, averaging and alarm, show and hide.
+
+#include "RingScope01.h"
+
+#include "Canvas.h"
+#include "ImageControl.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::int32_t MinSize = 110;
+constexpr int MaxTextLength = 8;
+}  // namespace
+
+TRingScope::TRingScope(ImageControl* image, std::int32_t x, std::int32_t y, std::int32_t size)
+    : Image(image), X(x), Y(y), Size(std::max(size, MinSize)) {
+    BoundsRect = Rect(X, Y, X + Size, Y + Size);
+    // The loader hands over a 24-bit picture; make sure of it, since the picture's canvas
+    // only draws in 24 bits and a control without a picture would leave nothing to save.
+    Bitmap& picture = Image->EnsureBitmap();
+    if (picture.PixelFormat() != TPixelFormat::pf24bit)
+        picture.SetPixelFormat(TPixelFormat::pf24bit);
+
+    Background = std::make_unique<Bitmap>(Size, Size);
+    SaveBackground();
+    CentreX = Size / 2;
+    CentreY = Size / 2;
+    DrawBitmap = std::make_unique<Bitmap>(Size, Size);
+    Radius = Size / 2;
+    TickRadius = Radius - 6;
+    ValueRadius = Radius - 12;
+    InnerRadius = Radius - 20;
+
+    Style = 0;
+    Transparent = true;
+    Caption = QStringLiteral("Тахометр");
+    Units = QStringLiteral("об./сек.");
+    Value = 0;
+    MaxValue = 1000;
+    RedZone = 0.8L * MaxValue;
+    YellowZone = 0.6L * MaxValue;
+
+    ValueColor = clGreen;
+    GreenColor = RGB(180, 255, 180);
+    YellowColor = RGB(255, 255, 180);
+    RedColor = RGB(255, 180, 180);
+
+    Visible = false;
+    SetVisible(true);
+}
+
+TRingScope::~TRingScope() {
+    SetVisible(false);
+    Background.reset();
+    DrawBitmap.reset();
+}
+
+void TRingScope::SetCaption(const QString& text) {
+    Caption = text.left(MaxTextLength);
+    Redraw();
+}
+
+void TRingScope::SetUnits(const QString& text) {
+    Units = text.left(MaxTextLength);
+    Redraw();
+}
+
+void TRingScope::SetMaxValue(Extended v) {
+    if (!(v > 0))
+        return;
+    MaxValue = v;
+    Redraw();
+}
+
+void TRingScope::SetYellowZone(Extended v) {
+    if (!(v > 0 && v < MaxValue))
+        return;
+    YellowZone = v;
+    Redraw();
+}
+
+void TRingScope::SetRedZone(Extended v) {
+    if (!(v > 0 && v < MaxValue))
+        return;
+    RedZone = v;
+    Redraw();
+}
+
+void TRingScope::SetValue(Extended v) {
+    if (v >= 0 && v <= MaxValue) {
+        if (AverageCount <= 1) {
+            Value = v;
+            if (Visible)
+                Redraw();
+        } else {
+            SampleSum += v;
+            ++SampleCount;
+            if (SampleCount >= AverageCount) {
+                Value = SampleSum / AverageCount;
+                SampleCount = 0;
+                SampleSum = 0;
+                if (Visible)
+                    Redraw();
+            }
+        }
+    }
+    // The alarm looks at the raw sample, accepted or not.
+    if (OnAlarm && (v >= MaxValue || v < 0 || (YellowZone > 0 && v >= YellowZone) ||
+                    (RedZone > 0 && v >= RedZone)))
+        OnAlarm(this, v);
+}
+
+void TRingScope::SetStyle(std::uint8_t s) {
+    Style = s;
+    Redraw();
+}
+
+void TRingScope::SetTransparent(bool b) {
+    Transparent = b;
+    Redraw();
+}
+
+void TRingScope::SetVisible(bool b) {
+    if (!DrawBitmap)
+        return;
+    if (b && !Visible) {
+        SaveBackground();
+        Visible = true;
+        Redraw();
+    } else if (!b && Visible) {
+        RestoreBackground();
+        Visible = false;
+    }
+}
+
+void TRingScope::SaveBackground() {
+    Background->GetCanvas().CopyRect(Rect(0, 0, Size, Size), Image->GetCanvas(), BoundsRect);
+}
+
+void TRingScope::RestoreBackground() {
+    if (!Background)
+        return;
+    Image->GetCanvas().Draw(X, Y, *Background);
+}
