@@ -1,0 +1,116 @@
+// The chart's popup menu and the title line with its recording mark.
+
+#include "Oscillograph02.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+struct TMenuItemDef {
+    const char* Caption;
+    const char* Name;
+    bool Checked;
+    int Tag;
+};
+
+} // namespace
+
+void TOscillograph::BuildMenu() {
+    static const TMenuItemDef items[] = {
+        {"Пороговые зоны", "M_ZONE", true, 1},
+        {"Цифровой вид", "M_DIGIT", false, 2},
+        {"Приращение", "M_INC", false, 3},
+        {"-", "M_SEP", false, 0},
+        {"Число точек для записи в файл", "M_SET_PNT", false, 4},
+        {"Начать запись точек в файл", "M_RUN_PNT", false, 5},
+    };
+    Menu = std::make_unique<QMenu>(Image.get());
+    Menu->setObjectName(QStringLiteral("Menu"));
+    for (const TMenuItemDef& def : items) {
+        auto* item = new QAction(QString::fromUtf8(def.Caption), Menu.get());
+        item->setObjectName(QString::fromLatin1(def.Name));
+        item->setData(def.Tag);
+        if (def.Tag == 0) {
+            item->setSeparator(true);
+        } else if (def.Tag <= 3) {
+            // Only the three switches carry a check mark.
+            item->setCheckable(true);
+            item->setChecked(def.Checked);
+        }
+        item->setEnabled(true);
+        QObject::connect(item, &QAction::triggered, Menu.get(), [this, item] { MenuClick(item); });
+        Menu->addAction(item);
+    }
+    Image->SetPopupMenu(Menu.get());
+    Image->AutoPopup = true;
+}
+
+void TOscillograph::MenuClick(QAction* Item) {
+    // A checkable action has already flipped its mark when it reports the click, so its
+    // mark now is the opposite of the one the user saw: that is the new state of the switch.
+    switch (Item->data().toInt()) {
+    case 1:
+        ZonesOn = Item->isChecked();
+        Item->setChecked(ZonesOn);
+        break;
+    case 2:
+        DigitalView = Item->isChecked();
+        Item->setChecked(DigitalView);
+        break;
+    case 3:
+        IncrementMode = Item->isChecked();
+        Item->setChecked(IncrementMode);
+        break;
+    case 4:
+        AskRecordPoints();
+        break;
+    case 5:
+        Recording = true;
+        break;
+    default:
+        break;
+    }
+    UpdateTitle();
+}
+
+void TOscillograph::UpdateTitle() {
+    if (!TitleLabel)
+        return;
+    if (!Recording) {
+        TitleLabel->setText(Title);
+        TitleLabel->SetRecordingMark(false, QString());
+    } else {
+        TitleLabel->SetRecordingMark(true, QStringLiteral("REC // ") + Title);
+    }
+    TitleLabel->repaint();
+}
+
+void TOscTitleLabel::SetRecordingMark(bool on, const QString& text) {
+    MarkOn = on;
+    MarkText = text;
+}
+
+void TOscTitleLabel::paintEvent(QPaintEvent* event) {
+    if (!MarkOn) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The mark replaces the caption for as long as the recording runs, so it survives any
+    // repaint of the label (not only the one that put it there).
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor face = palette().color(backgroundRole());
+    p.fillRect(QRect(1, 1, width() - 2, height() - 2), face); // the box (1, 1, w - 1, h - 1)
+    const QColor aqua(0, 255, 255);
+    p.setPen(aqua);
+    p.setBrush(aqua);
+    p.drawEllipse(QRect(8, 1, 13, 13)); // the box (8, 1, 22, 15), outline inside
+    p.setBrush(Qt::NoBrush);
+    p.setPen(palette().color(foregroundRole()));
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    p.drawText(26, 1 + fm.ascent(), MarkText);
+}

@@ -1,0 +1,85 @@
+// Recording the next points handed to AddValue into an oscillogram text file.
+
+#include "Oscillograph02.h"
+
+#include "Cp1251.h"
+#include "Dialogs.h"
+#include "TextFormat.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString PointLine(std::int32_t number, Extended v) {
+    return QStringLiteral("   ") + QString::number(number) + QLatin1Char('\t') + FloatToStr(v);
+}
+
+// The extension of a file name: from its last dot on, looked for in the last path part only.
+QString FileExtension(const QString& name) {
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? name.mid(dot) : QString();
+}
+
+} // namespace
+
+void TOscillograph::AskRecordPoints() {
+    const std::optional<QString> text = TheDialogs().InputText(
+        QStringLiteral("Новое число точек для записи в файл"),
+        QStringLiteral("Текущее значение числа точек : ") + QString::number(RecordPoints),
+        QString());
+    if (text) {
+        std::int32_t n = 0;
+        if (TextToInt(*text, n))
+            RecordPoints = n; // any integer: zero and negatives end a recording at point 1
+        else
+            TheDialogs().Message(TMsgKind::mtInformation,
+                                 QStringLiteral("Не могу преобразовать введеный\r\n"
+                                                "текст в целое число ...\r\n"
+                                                "Число точек осталось прежним.  "),
+                                 TMsgButtons::mbOK);
+    }
+    UpdateTitle();
+}
+
+void TOscillograph::RecordPoint(Extended V) {
+    if (!Recording)
+        return;
+    if (RecordedCount == 0) {
+        RecordLines->clear();
+        RecordLines->append(QStringLiteral("// Осциллограмма : ") + Title);
+        RecordLines->append(QStringLiteral("// Дата и время записи : ") +
+                            DateTimeToStr(QDateTime::currentDateTime()));
+        RecordLines->append(QStringLiteral("// Точка\tЗначение"));
+        RecordLines->append(PointLine(0, V));
+        RecordedCount = 1;
+        return;
+    }
+    RecordLines->append(PointLine(RecordedCount, V));
+    ++RecordedCount;
+    if (RecordedCount >= RecordPoints) {
+        // Recording is off before the modal save dialog opens, so readings that arrive while
+        // it is open are neither recorded nor mixed into this file.
+        Recording = false;
+        SaveRecording();
+        RecordLines->clear();
+        RecordedCount = 0;
+        UpdateTitle();
+    }
+}
+
+void TOscillograph::SaveRecording() {
+    const QString ext = QStringLiteral(".txt");
+    const QString filter =
+        QStringLiteral("Oscillogramma (*") + ext.toLower() + QStringLiteral(")|*") + ext.toUpper();
+    const std::optional<QString> chosen = TheDialogs().SaveFile(filter);
+    if (!chosen)
+        return;
+    QString name = *chosen;
+    if (FileExtension(name).compare(ext, Qt::CaseInsensitive) != 0)
+        name += ext;
+    if (!SaveLinesCp1251(name, *RecordLines))
+        TheDialogs().Message(TMsgKind::mtError,
+                             QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name,
+                             TMsgButtons::mbOK);
+}
