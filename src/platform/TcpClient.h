@@ -74,10 +74,19 @@ private:
     void Status(TcpStatus status, const QString& text);
     void NoticeClosed();  // reports the server's close once
     bool TakeAvailable(); // moves what the socket holds into Input; false when closed
+    bool Poll();          // takes in what has arrived without waiting; false when closed
+    bool Wait(int timeoutMs); // waits for more bytes; false when closed (a time-out is true)
+    void Absorb(const QByteArray& bytes);
+    void DropSocket();
+    [[noreturn]] void RaiseClosed(const QString& during);
 
     QString Host;
     int Port = 0;
     std::unique_ptr<QTcpSocket> Socket;
     QByteArray Input;
     bool ReportedOpen = false;
+    // After an over-long line: the rest of it, up to its LF, is dropped as it arrives so
+    // that the next ReadLn starts on a fresh line.
+    bool DiscardingLine = false;
+    int SignalDepth = 0; // inside a handler of the socket's own signal
 };

@@ -1,0 +1,280 @@
+#include "TcpClient.h"
+
+#include "Cp1251.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+// All waiting goes through QTcpSocket's waitFor... calls, so the GUI thread blocks for at most
+// the given time-out and no other window message is handled meanwhile. Whatever the socket
+// receives is moved at once into Input, our own buffer, which is the only place the caller
+// reads from.
+
+namespace {
+
+// A line that cannot be handed to the kernel within this time means the peer stopped reading.
+constexpr int kWriteTimeoutMs = 5000;
+// Bounds the non-blocking drain of a peer that keeps sending while we look for its close.
+constexpr int kPollRounds = 64;
+
+int Remaining(const QDeadlineTimer& deadline) {
+    const qint64 ms = deadline.remainingTime();
+    return ms < 0 ? -1 : int(qMin<qint64>(ms, 1 << 30));
+}
+
+} // namespace
+
+TcpError::TcpError(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), What(kind) {}
+
+TcpClient::TcpClient() = default;
+
+// No hooks from here: the owner is going away and its handlers may already be gone.
+TcpClient::~TcpClient() {
+    OnStatus = nullptr;
+    OnConnected = nullptr;
+    OnDisconnected = nullptr;
+    DropSocket();
+}
+
+QString TcpClient::Version() { return QStringLiteral("Qt %1 TCP").arg(QLatin1String(qVersion())); }
+
+bool TcpClient::Connected() const {
+    return Socket && Socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpClient::Status(TcpStatus status, const QString& text) {
+    if (OnStatus)
+        OnStatus(status, text);
+}
+
+void TcpClient::DropSocket() {
+    if (!Socket)
+        return;
+    QObject::disconnect(Socket.get(), nullptr, nullptr, nullptr);
+    Socket->abort();
+    // A hook run from one of the socket's own signals may land here; the socket must then
+    // outlive the signal it is emitting.
+    if (SignalDepth > 0)
+        Socket.release()->deleteLater();
+    else
+        Socket.reset();
+}
+
+void TcpClient::Connect() {
+    if (Connected())
+        throw TcpError(TcpError::Kind::ConnectFailed, QStringLiteral("Already connected"));
+    DropSocket();
+    Input.clear();
+    DiscardingLine = false;
+    ReportedOpen = false;
+
+    if (Host.trimmed().isEmpty())
+        throw TcpError(TcpError::Kind::ConnectFailed, QStringLiteral("No host given"));
+    if (Port < 1 || Port > 65535)
+        throw TcpError(TcpError::Kind::ConnectFailed,
+                       QStringLiteral("Port %1 is out of range").arg(Port));
+
+    Socket = std::make_unique<QTcpSocket>();
+    QTcpSocket* socket = Socket.get();
+    QObject::connect(socket, &QAbstractSocket::hostFound, socket, [this] {
+        Status(TcpStatus::Connecting, QStringLiteral("Connecting to %1:%2").arg(Host).arg(Port));
+    });
+    QObject::connect(socket, &QIODevice::readyRead, socket, [this] { TakeAvailable(); });
+    // Also delivered by the event loop while we are idle, so the window learns at once that
+    // the server has gone.
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this] {
+        ++SignalDepth;
+        TakeAvailable();
+        NoticeClosed();
+        --SignalDepth;
+    });
+
+    Status(TcpStatus::Resolving, QStringLiteral("Resolving %1").arg(Host));
+    socket->connectToHost(Host, quint16(Port));
+    if (!socket->waitForConnected(ConnectTimeout)) {
+        const QString why = socket->state() == QAbstractSocket::ConnectedState
+                                ? QString()
+                                : socket->errorString();
+        DropSocket();
+        Status(TcpStatus::Disconnected, QStringLiteral("Disconnected"));
+        throw TcpError(TcpError::Kind::ConnectFailed,
+                       QStringLiteral("Cannot connect to %1:%2: %3").arg(Host).arg(Port).arg(why));
+    }
+    ReportedOpen = true;
+    Status(TcpStatus::Connected, QStringLiteral("Connected to %1:%2").arg(Host).arg(Port));
+    if (OnConnected)
+        OnConnected();
+}
+
+void TcpClient::Disconnect() {
+    if (!Socket)
+        return;
+    if (ReportedOpen)
+        Status(TcpStatus::Disconnecting, QStringLiteral("Disconnecting"));
+    if (Socket->state() != QAbstractSocket::UnconnectedState) {
+        // Lets a last line such as "DCN" leave before the socket closes.
+        Socket->disconnectFromHost();
+        if (Socket->state() != QAbstractSocket::UnconnectedState)
+            Socket->waitForDisconnected(1000);
+        Socket->abort();
+    }
+    NoticeClosed();
+    Input.clear();
+    DiscardingLine = false;
+}
+
+void TcpClient::NoticeClosed() {
+    if (!ReportedOpen)
+        return;
+    ReportedOpen = false;
+    Status(TcpStatus::Disconnected, QStringLiteral("Disconnected"));
+    if (OnDisconnected)
+        OnDisconnected();
+}
+
+void TcpClient::RaiseClosed(const QString& during) {
+    if (!Socket)
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    NoticeClosed();
+    throw TcpError(TcpError::Kind::Closed, QStringLiteral("Connection closed while %1").arg(during));
+}
+
+void TcpClient::Absorb(const QByteArray& bytes) {
+    if (!DiscardingLine) {
+        Input += bytes;
+        return;
+    }
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf < 0)
+        return;
+    DiscardingLine = false;
+    Input += bytes.mid(lf + 1);
+}
+
+bool TcpClient::TakeAvailable() {
+    if (!Socket)
+        return false;
+    if (Socket->bytesAvailable() > 0)
+        Absorb(Socket->readAll());
+    return Socket && Socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TcpClient::Poll() {
+    if (!Socket)
+        return false;
+    // One zero-time wait reads what the kernel holds; the peer's close shows only on the read
+    // after its last data, hence the loop.
+    for (int i = 0; i < kPollRounds && Socket->state() == QAbstractSocket::ConnectedState; ++i)
+        if (!Socket->waitForReadyRead(0))
+            break;
+    return TakeAvailable();
+}
+
+bool TcpClient::Wait(int timeoutMs) {
+    if (!Socket || Socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (Socket->bytesAvailable() > 0)
+        return TakeAvailable();
+    Socket->waitForReadyRead(timeoutMs);
+    return TakeAvailable();
+}
+
+void TcpClient::WriteLn(const QString& line) {
+    if (!Socket)
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    // A server that has gone is noticed here rather than by a line silently written into the
+    // void; whatever it sent before closing stays buffered.
+    if (!Poll()) {
+        NoticeClosed();
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    }
+    QByteArray bytes = ToCp1251(line);
+    bytes += "\r\n";
+    if (Socket->write(bytes) != bytes.size())
+        throw TcpError(TcpError::Kind::WriteFailed, Socket->errorString());
+    const QDeadlineTimer deadline(kWriteTimeoutMs);
+    while (Socket && Socket->bytesToWrite() > 0) {
+        if (Socket->state() != QAbstractSocket::ConnectedState) {
+            NoticeClosed();
+            throw TcpError(TcpError::Kind::WriteFailed, QStringLiteral("Connection lost"));
+        }
+        if (deadline.hasExpired())
+            throw TcpError(TcpError::Kind::WriteFailed, QStringLiteral("Write timed out"));
+        Socket->waitForBytesWritten(Remaining(deadline));
+    }
+}
+
+QString TcpClient::ReadLn(int timeoutMs) {
+    if (!Socket)
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    const QDeadlineTimer deadline =
+        timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    bool waited = false;
+    for (;;) {
+        TakeAvailable();
+        // A whole line already buffered is handed out even when the peer has closed since.
+        const qsizetype lf = Input.indexOf('\n');
+        if (lf >= 0) {
+            qsizetype length = lf;
+            if (length > 0 && Input.at(length - 1) == '\r')
+                --length;
+            if (length > MaxLineLength) {
+                Input.remove(0, lf + 1);
+                throw TcpError(TcpError::Kind::LineTooLong,
+                               QStringLiteral("Line of %1 bytes is too long").arg(length));
+            }
+            const QByteArray line = Input.left(length);
+            Input.remove(0, lf + 1);
+            return FromCp1251(line);
+        }
+        // Raise as soon as the line is bound to be too long; its rest is skipped as it comes,
+        // so the next read starts on the following line instead of the middle of this one.
+        const qsizetype pending = Input.size() - (Input.endsWith('\r') ? 1 : 0);
+        if (pending > MaxLineLength) {
+            Input.clear();
+            DiscardingLine = true;
+            throw TcpError(TcpError::Kind::LineTooLong,
+                           QStringLiteral("Line longer than %1 bytes").arg(MaxLineLength));
+        }
+        if (Socket->state() != QAbstractSocket::ConnectedState)
+            RaiseClosed(QStringLiteral("reading a line"));
+        if (waited && deadline.hasExpired())
+            return {};
+        waited = true;
+        Wait(Remaining(deadline)); // a close shows on the next round, after any last line
+    }
+}
+
+void TcpClient::ReadIntoBuffer(int timeoutMs) {
+    if (!Socket)
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    const qsizetype before = Input.size();
+    bool waited = false;
+    for (;;) {
+        const bool open = TakeAvailable();
+        if (Input.size() > before)
+            return;
+        if (!open)
+            RaiseClosed(QStringLiteral("reading into the buffer"));
+        if (waited && deadline.hasExpired())
+            throw TcpError(TcpError::Kind::Timeout,
+                           QStringLiteral("No data within %1 ms").arg(timeoutMs));
+        waited = true;
+        Wait(Remaining(deadline));
+    }
+}
+
+void TcpClient::CheckForDisconnect() {
+    if (!Socket)
+        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+    if (!Poll())
+        RaiseClosed(QStringLiteral("checking the connection"));
+}
+
+void TcpClient::InputBufferRemove(std::int64_t count) {
+    if (count <= 0)
+        return;
+    Input.remove(0, qsizetype(qMin<std::int64_t>(count, Input.size())));
+}

@@ -1,0 +1,401 @@
+// TcpClient against real sockets on 127.0.0.1: a scripted server thread plays the peer.
+
+#include "ScriptServer.h"
+#include "TcpClient.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+QByteArray Block(int size) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 37 + 11) & 0xff); // NULs, LFs and high bytes all occur
+    return b;
+}
+
+// The client wired to counters, connected to the given server.
+struct Fixture {
+    TcpClient Client;
+    int Connects = 0;
+    int Disconnects = 0;
+    std::vector<TcpStatus> Statuses;
+
+    explicit Fixture(int port) {
+        Client.SetHost(QStringLiteral("127.0.0.1"));
+        Client.SetPort(port);
+        Client.OnConnected = [this] { ++Connects; };
+        Client.OnDisconnected = [this] { ++Disconnects; };
+        Client.OnStatus = [this](TcpStatus s, const QString& text) {
+            QVERIFY(!text.isEmpty());
+            Statuses.push_back(s);
+        };
+    }
+};
+
+TcpError::Kind KindOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const TcpError& e) {
+        return e.What;
+    }
+    throw std::logic_error("no TcpError raised");
+}
+
+// A port nobody listens on: bound by Qt, then released.
+int ClosedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TcpError::Kind)
+
+class TestTcpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void connectRunsOnConnectedInside();
+    void connectFails_data();
+    void connectFails();
+    void readLine_data();
+    void readLine();
+    void lineSplitAcrossPackets();
+    void readLineTimeoutKeepsPartialLine();
+    void blockWithLineStaysBuffered();
+    void blockInSeveralPieces();
+    void readIntoBufferTimeout();
+    void serverClose_data();
+    void serverClose();
+    void idleServerCloseIsReported();
+    void clientDisconnectReportsOnce();
+    void overLongLine_data();
+    void overLongLine();
+    void cyrillicOnTheWire();
+    void notConnectedRaises();
+    void versionNamesQt();
+};
+
+void TestTcpClient::connectRunsOnConnectedInside() {
+    ScriptServer server;
+    server.AwaitLine().Send("YES:welcome\r\n");
+    server.Start();
+    Fixture f(server.Port());
+    QString reply;
+    bool connectedInHook = false;
+    f.Client.OnConnected = [&] {
+        connectedInHook = f.Client.Connected();
+        f.Client.WriteLn(QStringLiteral("CNN:user:secret"));
+        reply = f.Client.ReadLn(5000);
+    };
+    f.Client.Connect();
+    QVERIFY(connectedInHook);
+    QCOMPARE(reply, QStringLiteral("YES:welcome"));
+    QVERIFY(f.Client.Connected());
+    QCOMPARE(server.Received(), QByteArray("CNN:user:secret\r\n"));
+    QVERIFY(f.Statuses.size() >= 2);
+    QCOMPARE(f.Statuses.front(), TcpStatus::Resolving);
+    QCOMPARE(f.Statuses.back(), TcpStatus::Connected);
+    QCOMPARE(f.Disconnects, 0);
+}
+
+void TestTcpClient::connectFails_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("closed port") << "127.0.0.1" << ClosedPort();
+    QTest::newRow("port 0") << "127.0.0.1" << 0;
+    QTest::newRow("port too big") << "127.0.0.1" << 70000;
+    QTest::newRow("no host") << "" << 9;
+}
+
+void TestTcpClient::connectFails() {
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    Fixture f(port);
+    f.Client.SetHost(host);
+    QCOMPARE(KindOf([&] { f.Client.Connect(); }), TcpError::Kind::ConnectFailed);
+    QVERIFY(!f.Client.Connected());
+    QCOMPARE(f.Connects, 0);
+    QCOMPARE(f.Disconnects, 0);
+    QCOMPARE(KindOf([&] { f.Client.ReadLn(10); }), TcpError::Kind::NotConnected);
+}
+
+void TestTcpClient::readLine_data() {
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF") << QByteArray("YES\r\n") << QStringList{"YES"};
+    QTest::newRow("LF only") << QByteArray("NOT:busy\n") << QStringList{"NOT:busy"};
+    QTest::newRow("CR inside is kept") << QByteArray("A\rB\r\n") << QStringList{"A\rB"};
+    QTest::newRow("two in one packet")
+        << QByteArray("YES\r\nNOT\n") << QStringList{"YES", "NOT"};
+    QTest::newRow("empty line then text") << QByteArray("\r\nX\r\n") << QStringList{"", "X"};
+}
+
+void TestTcpClient::readLine() {
+    QFETCH(QByteArray, wire);
+    QFETCH(QStringList, lines);
+    ScriptServer server;
+    server.Send(wire);
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    for (const QString& expected : lines)
+        QCOMPARE(f.Client.ReadLn(5000), expected);
+    QCOMPARE(f.Client.InputBufferSize(), 0);
+}
+
+void TestTcpClient::lineSplitAcrossPackets() {
+    ScriptServer server;
+    server.Send("YE").Pause(100).Send("S:o").Pause(100).Send("k\r").Pause(100).Send("\n");
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES:ok"));
+}
+
+void TestTcpClient::readLineTimeoutKeepsPartialLine() {
+    ScriptServer server;
+    server.Send("YE").AwaitLine().Send("S\r\n");
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    // The first half arrives; no whole line within the time-out gives an empty text.
+    for (int i = 0; i < 100 && f.Client.InputBufferSize() < 2; ++i)
+        QCOMPARE(f.Client.ReadLn(20), QString());
+    QCOMPARE(f.Client.InputBufferSize(), 2);
+    QCOMPARE(f.Client.ReadLn(0), QString());
+    f.Client.WriteLn(QStringLiteral("GO"));
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    QVERIFY(f.Client.Connected());
+}
+
+void TestTcpClient::blockWithLineStaysBuffered() {
+    const QByteArray block = Block(287);
+    ScriptServer server;
+    server.Send("YES\r\n" + block + "NEXT\r\n");
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    QCOMPARE(f.Client.InputBufferSize(), block.size() + 6);
+    QCOMPARE(QByteArray(f.Client.InputBufferData(), block.size()), block);
+    f.Client.InputBufferRemove(block.size());
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("NEXT"));
+}
+
+void TestTcpClient::blockInSeveralPieces() {
+    const QByteArray block = Block(287);
+    ScriptServer server;
+    server.Send("YES\r\n" + block.left(5))
+        .Pause(80)
+        .Send(block.mid(5, 100))
+        .Pause(80)
+        .Send(block.mid(105, 100))
+        .Pause(80)
+        .Send(block.mid(205) + "tail");
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    int reads = 0;
+    while (f.Client.InputBufferSize() < block.size()) {
+        const auto before = f.Client.InputBufferSize();
+        f.Client.ReadIntoBuffer(5000);
+        QVERIFY(f.Client.InputBufferSize() > before);
+        QVERIFY(++reads <= 4);
+    }
+    QCOMPARE(QByteArray(f.Client.InputBufferData(), block.size()), block);
+    f.Client.InputBufferRemove(block.size());
+    while (f.Client.InputBufferSize() < 4)
+        f.Client.ReadIntoBuffer(5000);
+    QCOMPARE(QByteArray(f.Client.InputBufferData(), 4), QByteArray("tail"));
+    f.Client.InputBufferRemove(100); // more than held: empties the buffer
+    QCOMPARE(f.Client.InputBufferSize(), 0);
+}
+
+void TestTcpClient::readIntoBufferTimeout() {
+    ScriptServer server;
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    QCOMPARE(KindOf([&] { f.Client.ReadIntoBuffer(50); }), TcpError::Kind::Timeout);
+    QVERIFY(f.Client.Connected());
+    QCOMPARE(f.Disconnects, 0);
+    f.Client.CheckForDisconnect(); // still open: does not raise
+}
+
+void TestTcpClient::serverClose_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("ReadLn") << "ReadLn";
+    QTest::newRow("ReadIntoBuffer") << "ReadIntoBuffer";
+    QTest::newRow("CheckForDisconnect") << "CheckForDisconnect";
+    QTest::newRow("WriteLn") << "WriteLn";
+}
+
+void TestTcpClient::serverClose() {
+    QFETCH(QString, during);
+    ScriptServer server;
+    server.Send("YES\r\npartial").Pause(100).Close();
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    // A whole line that came before the close is still handed out.
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    std::function<void()> op;
+    if (during == "ReadLn")
+        op = [&] { f.Client.ReadLn(5000); };
+    else if (during == "ReadIntoBuffer")
+        op = [&] { f.Client.ReadIntoBuffer(5000); };
+    else if (during == "CheckForDisconnect")
+        op = [&] { f.Client.CheckForDisconnect(); };
+    else
+        op = [&] { f.Client.WriteLn(QStringLiteral("SRV:GET:REC1")); };
+    // Until the close reaches us the operation may succeed; it must raise once it has.
+    TcpError::Kind kind{};
+    bool raised = false;
+    for (int i = 0; i < 250 && !raised; ++i) {
+        try {
+            op();
+            QTest::qSleep(20);
+        } catch (const TcpError& e) {
+            kind = e.What;
+            raised = true;
+        }
+    }
+    QVERIFY(raised);
+    if (during == "WriteLn")
+        QVERIFY(kind == TcpError::Kind::NotConnected || kind == TcpError::Kind::WriteFailed);
+    else
+        QCOMPARE(kind, TcpError::Kind::Closed);
+    QCOMPARE(f.Disconnects, 1);
+    QVERIFY(!f.Client.Connected());
+    QCOMPARE(f.Statuses.back(), TcpStatus::Disconnected);
+    // The bytes that came before the close are not lost.
+    QCOMPARE(QByteArray(f.Client.InputBufferData(), f.Client.InputBufferSize()),
+             QByteArray("partial"));
+    // Asking again raises again but reports the close only once.
+    QCOMPARE(KindOf([&] { f.Client.CheckForDisconnect(); }), TcpError::Kind::Closed);
+    QCOMPARE(KindOf([&] { f.Client.ReadLn(10); }), TcpError::Kind::Closed);
+    f.Client.Disconnect();
+    QCOMPARE(f.Disconnects, 1);
+}
+
+void TestTcpClient::idleServerCloseIsReported() {
+    ScriptServer server;
+    server.Pause(50).Close();
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    // Nothing is read: the event loop alone must bring the news.
+    QTRY_COMPARE_WITH_TIMEOUT(f.Disconnects, 1, 10000);
+    QVERIFY(!f.Client.Connected());
+    QCOMPARE(KindOf([&] { f.Client.ReadIntoBuffer(10); }), TcpError::Kind::Closed);
+    QCOMPARE(f.Disconnects, 1);
+}
+
+void TestTcpClient::clientDisconnectReportsOnce() {
+    ScriptServer server;
+    server.AwaitLine();
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    f.Client.WriteLn(QStringLiteral("DCN"));
+    f.Client.Disconnect();
+    QCOMPARE(f.Disconnects, 1);
+    QVERIFY(!f.Client.Connected());
+    const std::vector<TcpStatus> tail(f.Statuses.end() - 2, f.Statuses.end());
+    QCOMPARE(tail, (std::vector<TcpStatus>{TcpStatus::Disconnecting, TcpStatus::Disconnected}));
+    f.Client.Disconnect();
+    QCOMPARE(f.Disconnects, 1);
+    server.Finish();
+    QCOMPARE(server.Received(), QByteArray("DCN\r\n")); // the last line left before the close
+    // The same client connects again to a fresh server.
+    ScriptServer second;
+    second.Send("YES\r\n");
+    second.Start();
+    f.Client.SetPort(second.Port());
+    f.Client.Connect();
+    QCOMPARE(f.Connects, 2);
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    QCOMPARE(KindOf([&] { f.Client.Connect(); }), TcpError::Kind::ConnectFailed);
+    QVERIFY(f.Client.Connected()); // a refused second connect leaves the session alone
+}
+
+void TestTcpClient::overLongLine_data() {
+    QTest::addColumn<QByteArray>("first");  // sent at once
+    QTest::addColumn<QByteArray>("second"); // sent once the client has answered "GO"
+    QTest::addColumn<bool>("tooLong");
+    const QByteArray x100(100, 'x');
+    const QByteArray x150(150, 'x');
+    QTest::newRow("whole line buffered") << x150 + "\r\n" << QByteArray("NEXT\r\n") << true;
+    QTest::newRow("partial line over the limit")
+        << x150 << QByteArray(50, 'y') + "\r\nNEXT\r\n" << true;
+    QTest::newRow("rest after LF kept in same packet")
+        << x150 << QByteArray("y\nNEXT\r\n") << true;
+    QTest::newRow("exactly the limit") << x100 + "\r\n" << QByteArray("NEXT\r\n") << false;
+    QTest::newRow("limit with pending CR") << x100 + "\r" << QByteArray("\nNEXT\r\n") << false;
+}
+
+void TestTcpClient::overLongLine() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, tooLong);
+    ScriptServer server;
+    server.Send(first).AwaitLine().Send(second);
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.MaxLineLength = 100;
+    f.Client.Connect();
+    for (int i = 0; i < 100 && f.Client.InputBufferSize() < first.size(); ++i)
+        f.Client.ReadIntoBuffer(5000);
+    if (tooLong) {
+        QCOMPARE(KindOf([&] { f.Client.ReadLn(5000); }), TcpError::Kind::LineTooLong);
+        f.Client.WriteLn(QStringLiteral("GO"));
+    } else {
+        f.Client.WriteLn(QStringLiteral("GO"));
+        QCOMPARE(f.Client.ReadLn(5000), QString(100, 'x'));
+    }
+    // The session goes on with the next line, not with the rest of the long one.
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("NEXT"));
+    QVERIFY(f.Client.Connected());
+    QCOMPARE(f.Disconnects, 0);
+}
+
+void TestTcpClient::cyrillicOnTheWire() {
+    ScriptServer server;
+    // "ДА:Принято" in Windows-1251
+    server.AwaitLine().Send("\xc4\xc0:\xcf\xf0\xe8\xed\xff\xf2\xee\r\n");
+    server.Start();
+    Fixture f(server.Port());
+    f.Client.Connect();
+    f.Client.WriteLn(QStringLiteral("CNN:Иван:пароль"));
+    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("ДА:Принято"));
+    QCOMPARE(server.Received(), QByteArray("CNN:\xc8\xe2\xe0\xed:\xef\xe0\xf0\xee\xeb\xfc\r\n"));
+}
+
+void TestTcpClient::notConnectedRaises() {
+    TcpClient client;
+    QVERIFY(!client.Connected());
+    QCOMPARE(KindOf([&] { client.WriteLn(QStringLiteral("X")); }), TcpError::Kind::NotConnected);
+    QCOMPARE(KindOf([&] { client.ReadIntoBuffer(10); }), TcpError::Kind::NotConnected);
+    QCOMPARE(KindOf([&] { client.CheckForDisconnect(); }), TcpError::Kind::NotConnected);
+    client.Disconnect(); // nothing to do, and no hook to call
+    QCOMPARE(client.InputBufferSize(), 0);
+}
+
+void TestTcpClient::versionNamesQt() {
+    const QString v = TcpClient::Version();
+    QVERIFY(v.startsWith(QStringLiteral("Qt ")));
+    QVERIFY(v.contains(QLatin1String(qVersion())));
+    QVERIFY(v.size() <= 20); // fits the client's small version field
+}
+
+QTEST_MAIN(TestTcpClient)
+#include "tst_tcpclient.moc"
