@@ -1,0 +1,15 @@
+#include "TestPlatform.h"
+
+#include "Dialogs.h"
+#include "TextFormat.h"
+#include "TickClock.h"
+
+// Every case starts from the real settings, whatever the case before it switched.
+void TestPlatform::cleanup() {
+    ResetDecimalSeparator();
+    SetTickClockFailing(false);
+    SetTickClockSource({});
+    SetDialogs(nullptr);
+}
+
+QTEST_MAIN(TestPlatform)
