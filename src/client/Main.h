@@ -1,0 +1,111 @@
+#pragma once
+// The client window: connects to the data server, logs in, sends requests, reads the
+// acknowledgement and the result block, and reports every step in its status bar and
+// operations log. It is the program's main window.
+
+#include "TcpClient.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class QStatusBar;
+class QTimer;
+
+class TClientForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TClientForm(QWidget* parent = nullptr);  // Create; runs FormCreate
+    ~TClientForm() override;                          // Free
+
+    // Controls, as the window lays them out. Qt's parent-child ownership frees them.
+    QFrame* Panel1 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* edIP = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* edPort = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* edName = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* edPSW = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* stxtConnect = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label9 = nullptr;
+    QComboBox* cbBoxCMD = nullptr;
+    QPushButton* Button4 = nullptr;
+    QLabel* Label10 = nullptr;
+    QComboBox* cboBoxReadTimer = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* edTimerValue = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    std::unique_ptr<TcpClient> TCPClient;
+
+    // Longest wait of one socket read while a result block comes in.
+    int BlockReadTimeout = 10000;
+    // The acknowledgement wait: this many line reads of this many milliseconds.
+    int ReplyReadAttempts = 11;
+    int ReplyReadTimeout = 20;
+
+    // Shows the console window; set by the program entry once the console exists.
+    std::function<void()> ShowConsole;
+
+    // The texts of the status bar: 0 the connection's own state, 1 the last operation.
+    QString StatusText(int panel) const;
+    void SetStatus(int panel, const QString& text);
+
+    // Handlers.
+    void FormCreate();
+    void FormClose(QCloseEvent* event);
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Timer2Timer();
+    void edTimerValueChange();
+    void TCPClientConnected();
+    void TCPClientDisconnected();
+    void TCPClientStatus(TcpStatus status, const QString& statusText);
+
+    // Operations.
+    bool SendLine(const QString& text);
+    bool ReadReply(QString& text);
+    bool ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& message);
+    void CloseSession(const QString& message);
+    void ExecuteRequest(int commandIndex);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreatePanel1();
+    void CreatePanel2();
+    void ConnectHandlers();
+    void LayOut();
+    void RepaintStatus();
+
+    QLabel* StatusPanels[2] = {nullptr, nullptr};
+};

@@ -1,0 +1,243 @@
+// The client window's creation and layout.
+
+#include "Main.h"
+
+#include "ClientUtils.h"
+#include "Common.h"
+#include "Controls.h"
+#include "Rec1.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int DesignWidth = 740;
+constexpr int DesignHeight = 320;
+constexpr int Panel2Height = 49;
+// The log keeps its distance to the right and bottom edges as the window grows.
+constexpr QRect MemoPlace(488, 35, 231, 198);
+constexpr int MemoRightGap = DesignWidth - (488 + 231);
+constexpr int MemoBottomGap = DesignHeight - Panel2Height - (35 + 198);
+constexpr QRect StatusBarPlace(1, 28, 730, 20);
+constexpr int StatusBarRightGap = DesignWidth - (1 + 730);
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+QLabel* NewStaticText(QWidget* parent, const char* name, const QRect& place) {
+    auto* text = new QLabel(parent);
+    text->setObjectName(name);
+    text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text->setLineWidth(1);
+    text->setGeometry(place);
+    return text;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(place);
+    return edit;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption,
+                       const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox* NewList(QWidget* parent, const char* name, const QStringList& items,
+                   const QRect& place) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setCurrentIndex(0);
+    list->setGeometry(place);
+    return list;
+}
+
+QFrame* NewPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+} // namespace
+
+TClientForm::TClientForm(QWidget* parent) : QWidget(parent) {
+    setObjectName("ClientForm");
+    setWindowTitle("ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )");
+    setFont(PixelFont("MS Sans Serif", 11));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, ToQColor(clBtnFace));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    CreateControls();
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(DesignWidth, DesignHeight);
+    LayOut();
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+
+    TCPClient = std::make_unique<TcpClient>();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(200);
+    ConnectHandlers();
+    Timer2->start();
+
+    FormCreate();
+}
+
+TClientForm::~TClientForm() {
+    // The connection goes first, without its hooks: the controls they touch are going too.
+    Timer2->stop();
+    TCPClient->OnStatus = nullptr;
+    TCPClient->OnConnected = nullptr;
+    TCPClient->OnDisconnected = nullptr;
+    TCPClient.reset();
+}
+
+void TClientForm::CreateControls() {
+    Panel1 = NewPanel(this, "Panel1");
+    Panel2 = NewPanel(this, "Panel2");
+    CreatePanel1();
+    CreatePanel2();
+}
+
+void TClientForm::CreatePanel1() {
+    QWidget* p = Panel1;
+    Label12 = NewLabel(p, "Label12", "Версия INDY компонентов", 16, 18);
+    StaticText1 = NewStaticText(p, "StaticText1", QRect(168, 16, 97, 17));
+
+    Label2 = NewLabel(p, "Label2", "IP или NetBIO или DNS - Адрес сервера", 13, 43);
+    edIP = NewEdit(p, "edIP", "127.0.0.1", QRect(9, 62, 208, 21));
+    Label3 = NewLabel(p, "Label3", "Порт на сервере", 224, 43);
+    edPort = NewEdit(p, "edPort", "9099", QRect(225, 61, 85, 21));
+    Label4 = NewLabel(p, "Label4", "Имя пользователя", 11, 87);
+    edName = NewEdit(p, "edName", QString(), QRect(10, 102, 137, 21));
+    Label5 = NewLabel(p, "Label5", "Пароль", 157, 88);
+    edPSW = NewEdit(p, "edPSW", QString(), QRect(155, 102, 214, 21));
+    edPSW->setEchoMode(QLineEdit::Password);
+    edPSW->setStyleSheet("lineedit-password-character: 42;");  // "*"
+
+    Button1 = NewButton(p, "Button1", "Connect", QRect(377, 47, 89, 22));
+    // The caption of the lamp sits beside the lamp, not under the Connect button.
+    Label6 = NewLabel(p, "Label6", "Online", 399, 79);
+    Label6->resize(66, 13);
+    stxtConnect = NewStaticText(p, "stxtConnect", QRect(378, 77, 16, 16));
+    SetControlColor(stxtConnect, clBtnFace);
+    Button2 = NewButton(p, "Button2", "Disconnect", QRect(378, 102, 89, 22));
+
+    Label9 = NewLabel(p, "Label9", "Выбор консоли отображения полетной или технической информации",
+                      16, 131);
+    cbBoxCMD = NewList(p, "cbBoxCMD", {" Вибрации на плоскостях самолета ( REC1 )"},
+                       QRect(16, 150, 353, 21));
+    Button4 = NewButton(p, "Button4", "Открыть", QRect(377, 150, 91, 22));
+
+    Label10 = NewLabel(p, "Label10", "Режим выборки ", 16, 183);
+    cboBoxReadTimer = NewList(p, "cboBoxReadTimer", {"Выборка по кнопке", "Выборка по таймеру"},
+                              QRect(16, 198, 137, 21));
+    Label11 = NewLabel(p, "Label11", "Темп (msec)", 160, 183);
+    edTimerValue = NewEdit(p, "edTimerValue", "200", QRect(160, 198, 65, 21));
+    Button3 = NewButton(p, "Button3", "Читать", QRect(232, 198, 73, 22));
+
+    Label1 = NewLabel(p, "Label1", "Журнал операций", 488, 16);
+    Memo1 = new QPlainTextEdit(p);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setGeometry(MemoPlace);
+    MemoAdd(Memo1, QString());
+}
+
+void TClientForm::CreatePanel2() {
+    QWidget* p = Panel2;
+    Label7 = NewLabel(p, "Label7", "Текущее состояие клиента", 4, 6);
+    Label8 = NewLabel(p, "Label8", "Статус последней операции", 302, 9);
+    StatusBar1 = new QStatusBar(p);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(StatusBarPlace);
+    const int widths[2] = {300, 400};
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QString("StatusBar1Panel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(panel);
+        StatusPanels[i] = panel;
+    }
+}
+
+void TClientForm::ConnectHandlers() {
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(edTimerValue, &QLineEdit::textChanged, this, [this] { edTimerValueChange(); });
+    TCPClient->OnStatus = [this](TcpStatus status, const QString& text) {
+        TCPClientStatus(status, text);
+    };
+    TCPClient->OnConnected = [this] { TCPClientConnected(); };
+    TCPClient->OnDisconnected = [this] { TCPClientDisconnected(); };
+}
+
+void TClientForm::FormCreate() {
+    ProgramDir = GetProgramDir();
+    StaticText1->setText(" " + TcpClient::Version());
+    edName->setText(GetWindowsUserName());
+}
+
+void TClientForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void TClientForm::LayOut() {
+    const int w = width();
+    const int h = height();
+    Panel1->setGeometry(0, 0, w, h - Panel2Height);
+    Panel2->setGeometry(0, h - Panel2Height, w, Panel2Height);
+    Memo1->setGeometry(MemoPlace.x(), MemoPlace.y(), w - MemoRightGap - MemoPlace.x(),
+                       h - Panel2Height - MemoBottomGap - MemoPlace.y());
+    StatusBar1->setGeometry(StatusBarPlace.x(), StatusBarPlace.y(),
+                            w - StatusBarRightGap - StatusBarPlace.x(), StatusBarPlace.height());
+}
+
+QString TClientForm::StatusText(int panel) const {
+    return panel == 0 || panel == 1 ? StatusPanels[panel]->text() : QString();
+}
+
+void TClientForm::SetStatus(int panel, const QString& text) {
+    if (panel == 0 || panel == 1)
+        StatusPanels[panel]->setText(text);
+}
+
+void TClientForm::RepaintStatus() { StatusBar1->repaint(); }

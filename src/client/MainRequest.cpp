@@ -1,0 +1,124 @@
+// The client window's request cycle: one request line, its acknowledgement and the block.
+
+#include "Main.h"
+
+#include "ClientUtils.h"
+#include "Common.h"
+#include "Rec1.h"
+#include "TextFormat.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstring>
+#include <exception>
+
+void TClientForm::ExecuteRequest(int commandIndex) {
+    if (!TCPClient->Connected()) {
+        SetStatus(1, "Клиент еще не подключен к серверу");
+        return;
+    }
+    auto request = std::make_unique<TRequest>();
+    if (!BuildRequest(commandIndex, *request)) {
+        SetStatus(1, "Неизвестная пользовательская команда");
+        return;
+    }
+    SetStatus(1, QString());
+    MemoClear(Memo1);
+
+    const QString line = "SRV:" + TrimText(request->Command) + ":" + TrimText(request->Resource);
+    SetStatus(1, "Отправим на сервер заявку : " + line);
+    RepaintStatus();
+    if (!SendLine(line)) {
+        SetStatus(1, "Сервер не реагирует на запрос : " + line);
+        return;
+    }
+
+    SetStatus(1, "Читаем квитанцию по заявке : " + line);
+    RepaintStatus();
+    QString reply;
+    if (ReadReply(reply)) {
+        request->Reply = reply;
+        if (reply.isEmpty()) {
+            CloseSession("Сервер не отвечает в течении таймаута");
+            return;
+        }
+        QString head;
+        SplitHeadTail(reply, head);
+        reply = head;
+        if (reply == "NOT") {
+            SetStatus(1, "Сервер отказал в обслуживании команды : " + line);
+            return;
+        }
+        if (reply == "YES") {
+            if (request->Command == "GET" && request->Buffer && request->BufferSize > 0) {
+                SetStatus(1, "Читаем результат по заявке : " + line);
+                RepaintStatus();
+                if (ReadBlock(request->Buffer, request->BufferSize, reply))
+                    DispatchResult(*request, Memo1);
+                else
+                    MemoAdd(Memo1, "Проблема c ReadBuffer");
+            }
+            SetStatus(1, reply);
+        }
+    }
+    MemoAddLines(Memo1, {reply, QString(80, '-')});
+}
+
+bool TClientForm::ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& message) {
+    if (size <= 0 || !buffer)
+        return false;
+    TStopwatch watch{};
+    ClockStart(watch);
+    // Only wait while the block is not yet whole: bytes that came with the acknowledgement
+    // already count. The buffer is written only once the whole block is there.
+    while (TCPClient->InputBufferSize() < size) {
+        try {
+            TCPClient->ReadIntoBuffer(BlockReadTimeout);
+        } catch (const std::exception&) {
+            message = "Команда GET : ОТКАЗ, TimeOut";
+            return false;
+        }
+        try {
+            TCPClient->CheckForDisconnect();
+        } catch (const std::exception&) {
+            message = "Команда GET : ОТКАЗ, Disconnect";
+            return false;
+        }
+    }
+    std::memcpy(buffer, TCPClient->InputBufferData(), std::size_t(size));
+    TCPClient->InputBufferRemove(size);
+    QString elapsed;
+    ClockElapsed(watch, elapsed);
+    message = "Команда GET : УСПЕШНО ВЫПОЛНЕНА: " + elapsed + " msec.";
+    return true;
+}
+
+void TClientForm::Button3Click() { ExecuteRequest(cbBoxCMD->currentIndex()); }
+
+void TClientForm::Timer2Timer() {
+    if (cboBoxReadTimer->currentIndex() == 1)
+        ExecuteRequest(cbBoxCMD->currentIndex());
+}
+
+void TClientForm::edTimerValueChange() {
+    std::int32_t value = 0;
+    if (!ReadIntEdit(edTimerValue, value))
+        return;
+    Timer2->stop();
+    if (value >= 20) {
+        Timer2->setInterval(value);
+    } else {
+        Timer2->setInterval(20);
+        edTimerValue->setText("20");  // comes back here with 20
+    }
+    Timer2->start();
+}
+
+void TClientForm::Button4Click() {
+    if (cbBoxCMD->currentIndex() == 0 && ShowConsole)
+        ShowConsole();
+}

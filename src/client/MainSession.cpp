@@ -1,0 +1,129 @@
+// The client window's session: connect, login exchange, disconnect and closing the window.
+
+#include "Main.h"
+
+#include "ClientUtils.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Rec1.h"
+#include "TextFormat.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <exception>
+
+void TClientForm::Button1Click() {
+    if (edIP->text().isEmpty() || edPort->text().isEmpty() || edName->text().isEmpty() ||
+        edPSW->text().isEmpty()) {
+        SetStatus(1, "Не все поля для подключения заполнены");
+        return;
+    }
+    TCPClient->SetHost(edIP->text());
+    std::int32_t port = 0;
+    if (!TextToInt(edPort->text(), port)) {
+        TheDialogs().Message(TMsgKind::mtError,
+                             QString("'%1' is not a valid integer value").arg(edPort->text()));
+        return;
+    }
+    // A port is 16 bits; a larger number must not quietly become some other port.
+    if (port < 1 || port > 65535) {
+        TheDialogs().Message(TMsgKind::mtError,
+                             QString("'%1' is not a valid port number").arg(edPort->text()));
+        return;
+    }
+    TCPClient->SetPort(port);
+    try {
+        RepaintStatus();
+        TCPClient->Connect();
+    } catch (const std::exception&) {
+        SetStatus(1, "Сервер не отвечает на запрос: Connect");
+    }
+}
+
+void TClientForm::TCPClientConnected() {
+    // The password goes to the server only; it is never shown or logged.
+    if (!SendLine("CNN:" + edName->text() + ":" + edPSW->text())) {
+        SetStatus(1, "Сервер не реагирует на запрос : CNN");
+        return;
+    }
+    QString reply;
+    if (!ReadReply(reply)) {
+        CloseSession("ERROR : Не могу выполнить операцию чтения с сервера");
+        return;
+    }
+    QString head;
+    SplitHeadTail(reply, head);
+    if (head.isEmpty()) {
+        CloseSession("Сервер не отвечает");
+    } else if (head == "YES") {
+        SetStatus(1, "Сервер выполнил подключение");
+        SetControlColor(stxtConnect, clLime);
+        MemoClear(Memo1);
+        MemoAdd(Memo1, "НАЧАЛО СЕАНСА");
+    } else if (head == "NOT") {
+        CloseSession("Сервер отказал в подключении");
+    }
+}
+
+void TClientForm::CloseSession(const QString& message) {
+    if (TCPClient->Connected())
+        SendLine("DCN");
+    try {
+        TCPClient->Disconnect();
+        SetStatus(1, message);
+    } catch (const std::exception&) {
+        SetStatus(1, "ERROR : Не могу выполнитьдисконнект клиента");
+    }
+}
+
+void TClientForm::Button2Click() { CloseSession("Клиент отключился от сервера"); }
+
+void TClientForm::TCPClientDisconnected() {
+    SetControlColor(stxtConnect, clBtnFace);
+    MemoClear(Memo1);
+    MemoAdd(Memo1, "СЕАНС ЗАКОНЧЕН");
+}
+
+void TClientForm::TCPClientStatus(TcpStatus, const QString& statusText) {
+    SetStatus(0, statusText);
+}
+
+bool TClientForm::SendLine(const QString& text) {
+    try {
+        TCPClient->WriteLn(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TClientForm::ReadReply(QString& text) {
+    text.clear();
+    try {
+        for (int attempt = 0; attempt < ReplyReadAttempts; ++attempt) {
+            text = TCPClient->ReadLn(ReplyReadTimeout);
+            if (!text.isEmpty())
+                break;
+        }
+        return true;
+    } catch (const std::exception&) {
+        text.clear();
+        return false;
+    }
+}
+
+void TClientForm::closeEvent(QCloseEvent* event) { FormClose(event); }
+
+void TClientForm::FormClose(QCloseEvent* event) {
+    if (TCPClient->Connected()) {
+        TheDialogs().Message(TMsgKind::mtInformation,
+                             "Вы не можете завершить приложение\r\nпока клиент активиен( Online )...",
+                             TMsgButtons::mbOK);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

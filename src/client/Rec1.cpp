@@ -1,0 +1,90 @@
+#include "Rec1.h"
+
+#include "Common.h"
+#include "Cp1251.h"
+#include "TextFormat.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+bool BuildRequest(int index, TRequest& request) {
+    request = TRequest{};
+    if (index != 0)
+        return false;
+    request.Command = "GET";
+    request.Resource = "REC1";
+    request.Buffer = Rec1Buffer.data();
+    request.BufferSize = Rec1Size;
+    return true;
+}
+
+void DispatchResult(TRequest request, QPlainTextEdit* memo) {
+    if (request.Command.toUpper() == "GET" && request.Resource.toUpper() == "REC1")
+        DecodeRec1(memo);
+}
+
+QString FieldText(const std::uint8_t* field) {
+    int length = 0;
+    bool ascii = true;
+    while (length < Rec1FieldSize && field[length] != 0) {
+        ascii = ascii && field[length] < 0x80;
+        ++length;
+    }
+    const char* bytes = reinterpret_cast<const char*>(field);
+    // Stamps are free text and may carry the server's code page; numbers are plain ASCII.
+    return ascii ? QString::fromLatin1(bytes, length) : FromCp1251(QByteArray(bytes, length));
+}
+
+void DecodeRec1(QPlainTextEdit* memo) {
+    Reading = TReading{};
+    Reading.Stamp = FieldText(Rec1Buffer.data()).left(8);
+    for (int i = 0; i < Rec1ValueCount; ++i) {
+        const QString text = FieldText(Rec1Buffer.data() + Rec1ValueOffset(i));
+        // A field that does not convert stays 0, like an empty one.
+        if (!text.isEmpty())
+            TextToFloat(text, Reading.Values[i], QChar('.'));
+    }
+
+    QStringList lines;
+    lines.reserve(1 + Rec1ValueCount);
+    lines << Reading.Stamp;
+    for (int i = 0; i < Rec1ValueCount; ++i)
+        lines << FloatToStr(Reading.Values[i]);
+    MemoClear(memo);
+    MemoAddLines(memo, lines);
+
+    if (ConsoleShowReading)
+        ConsoleShowReading();
+}
+
+void MemoClear(QPlainTextEdit* memo) {
+    if (memo)
+        memo->clear();
+}
+
+void MemoAdd(QPlainTextEdit* memo, const QString& line) { MemoAddLines(memo, QStringList{line}); }
+
+void MemoAddLines(QPlainTextEdit* memo, const QStringList& lines) {
+    if (!memo || lines.isEmpty())
+        return;
+    // Every line ends with a line break, as in a memo's text, so an empty log (no lines)
+    // and a log holding one empty line stay apart.
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(lines.join('\n') + '\n');
+    memo->moveCursor(QTextCursor::End);
+}
+
+QStringList MemoLines(const QPlainTextEdit* memo) {
+    QStringList lines;
+    if (!memo)
+        return lines;
+    for (QTextBlock b = memo->document()->firstBlock(); b.isValid(); b = b.next())
+        lines << b.text();
+    // The block after the last line break is no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Request dispatch and the REC1 sensor record: which command the client sends for a
+// choice of cbBoxCMD, and how a received block becomes the program-wide Reading.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QPlainTextEdit;
+
+// One request of the client; ExecuteRequest fills Reply, BuildRequest the rest.
+struct TRequest {
+    QString Command;
+    QString Resource;
+    QString Reply;
+    std::uint8_t* Buffer = nullptr;  // where the result block goes; none when no block follows
+    std::int32_t BufferSize = 0;     // bytes expected after "YES"; 0 when no block follows
+};
+
+// Block layout: an 11-byte stamp field, then twelve 23-byte value fields.
+inline constexpr int Rec1StampSize = 11;
+inline constexpr int Rec1FieldSize = 23;
+inline constexpr int Rec1ValueCount = 12;
+constexpr int Rec1ValueOffset(int i) { return Rec1StampSize + Rec1FieldSize * i; }
+
+// Fills the request for a cbBoxCMD index; false, with every field cleared, for an
+// index that has no command.
+bool BuildRequest(int index, TRequest& request);
+
+// Routes a result that has been read in full; only GET of REC1 (any letter case) decodes.
+void DispatchResult(TRequest request, QPlainTextEdit* memo);
+
+// Decodes Rec1Buffer into Reading, lists the stamp and the twelve values in the memo and
+// tells the console, when there is one. The memo may be none.
+void DecodeRec1(QPlainTextEdit* memo);
+
+// The text of one field: its bytes up to the first NUL, never more than 23 of them.
+QString FieldText(const std::uint8_t* field);
+
+// The memo as the client's operations log, line by line.
+void MemoClear(QPlainTextEdit* memo);
+void MemoAdd(QPlainTextEdit* memo, const QString& line);
+void MemoAddLines(QPlainTextEdit* memo, const QStringList& lines);
+QStringList MemoLines(const QPlainTextEdit* memo);

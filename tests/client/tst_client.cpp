@@ -1,0 +1,641 @@
+// The client window against a scripted server on 127.0.0.1: connecting, logging in, the
+// request cycle with its failures, polling, the timer field and closing the window.
+
+#include "ClientFixture.h"
+#include "Common.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Rec1.h"
+#include "TextFormat.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+const QString RequestLine = "SRV:GET:REC1";
+const QString Reading1 = "Читаем квитанцию по заявке : SRV:GET:REC1";
+
+bool LoggedIn(const TClientForm& form) { return ControlColor(form.stxtConnect) == clLime; }
+
+QByteArray Rec1Bytes() {
+    return QByteArray(reinterpret_cast<const char*>(Rec1Buffer.data()), Rec1Size);
+}
+
+// A previous reading that a failed request must leave as it was.
+void SetPreviousReading() {
+    Rec1Buffer.fill(0xAB);
+    Reading = TReading{};
+    Reading.Stamp = "previous";
+    Reading.Values[0] = 99;
+}
+
+void CheckPreviousReading() {
+    QCOMPARE(Rec1Bytes(), QByteArray(287, char(0xAB)));
+    QCOMPARE(Reading.Stamp, QString("previous"));
+    QCOMPARE(double(Reading.Values[0]), 99.0);
+}
+
+bool IsSuccessLine(const QString& text) {
+    static const QRegularExpression re("^Команда GET : УСПЕШНО ВЫПОЛНЕНА: \\d+ msec\\.$");
+    return re.match(text).hasMatch();
+}
+
+void CheckSampleDecoded(const TClientForm& form) {
+    QCOMPARE(Rec1Bytes(), SampleBlock());
+    QCOMPARE(Reading.Stamp, QString("12:00:01"));
+    QCOMPARE(double(Reading.Values[0]), -12.5);
+    QCOMPARE(double(Reading.Values[1]), 150.0);
+    QCOMPARE(double(Reading.Values[11]), 12.0);
+    const QStringList lines = MemoLines(form.Memo1);
+    QCOMPARE(lines.size(), 15);
+    QCOMPARE(lines[0], QString("12:00:01"));
+    QCOMPARE(lines[3], QString("3"));
+    QVERIFY2(IsSuccessLine(lines[13]), qPrintable(lines[13]));
+    QCOMPARE(lines[14], Rule);
+    QCOMPARE(form.StatusText(1), lines[13]);
+}
+
+} // namespace
+
+class TestClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        ResetDecimalSeparator();
+        ConsoleShowReading = nullptr;
+    }
+
+    void startsAsDesigned() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        QCOMPARE(form.objectName(), QString("ClientForm"));
+        QCOMPARE(form.windowTitle(), QString("ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )"));
+        QCOMPARE(form.size(), QSize(740, 320));
+        QCOMPARE(form.minimumSize(), QSize(740, 320));
+        QCOMPARE(form.edIP->text(), QString("127.0.0.1"));
+        QCOMPARE(form.edPort->text(), QString("9099"));
+        QCOMPARE(form.edName->text(), GetWindowsUserName());
+        QVERIFY(form.edPSW->text().isEmpty());
+        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
+        QCOMPARE(form.StaticText1->text(), " " + TcpClient::Version());
+        QCOMPARE(ProgramDir, GetProgramDir());
+        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
+        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231, 198));
+        QCOMPARE(form.StatusBar1->geometry(), QRect(1, 28, 730, 20));
+        QCOMPARE(form.Panel2->geometry(), QRect(0, 271, 740, 49));
+        QVERIFY(form.Memo1->isReadOnly());
+        QCOMPARE(form.Timer2->interval(), 200);
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.cbBoxCMD->count(), 1);
+        QCOMPARE(form.cbBoxCMD->currentIndex(), 0);
+        QCOMPARE(form.cboBoxReadTimer->currentIndex(), 0);
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"), form.edTimerValue);
+    }
+
+    void memoFollowsTheWindowSize() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        form.resize(900, 400);
+        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
+        QCOMPARE(form.Panel2->geometry(), QRect(0, 351, 900, 49));
+        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
+    }
+
+    void login_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("status");
+        const QString ok = "Сервер выполнил подключение";
+        const QString refused = "Сервер отказал в подключении";
+        QTest::newRow("YES") << QByteArray("YES") << "pilot" << true << true << ok;
+        QTest::newRow("YES with tail") << QByteArray("YES:anything") << "pilot" << true << true
+                                       << ok;
+        QTest::newRow("YES padded") << QByteArray("  YES:ok  ") << "pilot" << true << true << ok;
+        QTest::newRow("name as typed") << QByteArray("YES") << " pilot " << true << true << ok;
+        QTest::newRow("lower case yes") << QByteArray("yes") << "pilot" << false << true
+                                        << QString();
+        QTest::newRow("NOT") << QByteArray("NOT") << "pilot" << false << false << refused;
+        QTest::newRow("NOT with tail") << QByteArray("NOT:bad password") << "pilot" << false
+                                       << false << refused;
+        QTest::newRow("empty head") << QByteArray(":x") << "pilot" << false << false
+                                    << "Сервер не отвечает";
+    }
+    void login() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, name);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, connected);
+        QFETCH(QString, status);
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe(reply));
+        TClientForm form;
+        PrepareForm(form, server.Port(), name);
+        form.Button1Click();
+        QCOMPARE(form.TCPClient->Connected(), connected);
+        QCOMPARE(LoggedIn(form), loggedIn);
+        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(server.Received().value(0), "CNN:" + name + ":" + TestPassword);
+        if (loggedIn)
+            QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+        if (!connected) {
+            QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+            QTRY_COMPARE(server.Received().value(1), QString("DCN"));
+        }
+        QVERIFY(dialogs.Calls.empty());
+        form.Button2Click();
+    }
+
+    void loginWithoutAnswer() {
+        ScriptedDialogs dialogs;
+        LineServer server([](ServerSession& s) {
+            s.ReadLine();
+            s.WaitForLine("DCN");
+            s.WaitForClose();
+        });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает"));
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QTRY_VERIFY(server.Finished());
+        QCOMPARE(server.Received(), (QStringList{"CNN:pilot:" + TestPassword, "DCN"}));
+    }
+
+    void loginConnectionDropped() {
+        ScriptedDialogs dialogs;
+        LineServer server([](ServerSession& s) { s.ReadLine(); });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(form.StatusText(1), QString("ERROR : Не могу выполнить операцию чтения с сервера"));
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+    }
+
+    void connectRefused() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        PrepareForm(form, ClosedPort());
+        form.Button1Click();
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QVERIFY(dialogs.Calls.empty());
+    }
+
+    void emptyFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("attempted");
+        QTest::newRow("no address") << "edIP" << "" << false;
+        QTest::newRow("no port") << "edPort" << "" << false;
+        QTest::newRow("no name") << "edName" << "" << false;
+        QTest::newRow("no password") << "edPSW" << "" << false;
+        QTest::newRow("blank name counts") << "edName" << "  " << true;
+        QTest::newRow("blank password counts") << "edPSW" << " " << true;
+    }
+    void emptyFields() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, attempted);
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe("YES"));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.findChild<QLineEdit*>(field)->setText(text);
+        form.Button1Click();
+        QCOMPARE(form.TCPClient->Connected(), attempted);
+        if (attempted) {
+            QVERIFY(server.Accepted());
+            QCOMPARE(form.StatusText(1), QString("Сервер выполнил подключение"));
+            form.Button2Click();
+        } else {
+            QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
+            QVERIFY(form.StatusText(0).isEmpty());  // the connection never even started
+            QTest::qWait(50);
+            QVERIFY(!server.Accepted());
+        }
+        QVERIFY(dialogs.Calls.empty());
+    }
+
+    void badPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "abc" << "'abc' is not a valid integer value";
+        QTest::newRow("trailing letter") << "9099x" << "'9099x' is not a valid integer value";
+        QTest::newRow("too large") << "70000" << "'70000' is not a valid port number";
+        QTest::newRow("zero") << "0" << "'0' is not a valid port number";
+        QTest::newRow("negative") << "-1" << "'-1' is not a valid port number";
+    }
+    void badPort() {
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        PrepareForm(form, 1);
+        form.edPort->setText(port);
+        form.Button1Click();
+        QCOMPARE(dialogs.MessageTexts(), QStringList{message});
+        QCOMPARE(dialogs.Calls.front().MsgKind, TMsgKind::mtError);
+        QVERIFY(!form.TCPClient->Connected());
+        QVERIFY(form.StatusText(0).isEmpty());
+    }
+
+    void blockDelivery_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("gap");
+        const QByteArray block = SampleBlock();
+        QTest::newRow("with the acknowledgement") << QList<QByteArray>{"YES\r\n" + block} << 0;
+        QTest::newRow("acknowledgement with tail")
+            << QList<QByteArray>{"  YES:here it comes \r\n" + block} << 0;
+        QTest::newRow("after the acknowledgement")
+            << QList<QByteArray>{"YES\r\n", block} << 30;
+        QTest::newRow("in pieces") << QList<QByteArray>{"YES\r\n" + block.left(1),
+                                                        block.mid(1, 99), block.mid(100, 150),
+                                                        block.mid(250)}
+                                   << 30;
+        QTest::newRow("acknowledgement split")
+            << QList<QByteArray>{"YE", "S\r\n" + block.left(10), block.mid(10)} << 15;
+    }
+    void blockDelivery() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, gap);
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        int shown = 0;
+        ConsoleShowReading = [&] { ++shown; };
+        LineServer server(LoginAndServe("YES", {{pieces, gap}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        form.Button3Click();
+        CheckSampleDecoded(form);
+        QCOMPARE(shown, 1);
+        QCOMPARE(server.Received().value(1), RequestLine);
+        QVERIFY(form.TCPClient->Connected());
+        form.Button2Click();
+    }
+
+    void bytesBehindTheBlockStay() {
+        ScriptedDialogs dialogs;
+        const QByteArray second = MakeBlock("second", {"2"});
+        LineServer server(LoginAndServe(
+            "YES", {{{"YES\r\n" + SampleBlock() + "YES\r\n" + second}}, {{}}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        CheckSampleDecoded(form);
+        form.Button3Click();  // its answer came with the first one
+        QCOMPARE(Reading.Stamp, QString("second"));
+        QCOMPARE(double(Reading.Values[0]), 2.0);
+        QVERIFY(IsSuccessLine(form.StatusText(1)));
+        form.Button2Click();
+    }
+
+    void acknowledgements_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("log");
+        const QString refused = "Сервер отказал в обслуживании команды : SRV:GET:REC1";
+        QTest::newRow("NOT padded with tail") << QByteArray("  NOT:x") << refused << QStringList{};
+        QTest::newRow("NOT") << QByteArray("NOT") << refused << QStringList{};
+        QTest::newRow("lower case not") << QByteArray("not") << Reading1
+                                        << QStringList{"not", Rule};
+        QTest::newRow("other head") << QByteArray("MAYBE:1") << Reading1
+                                    << QStringList{"MAYBE", Rule};
+        QTest::newRow("blanks only") << QByteArray("   ") << Reading1
+                                     << QStringList{QString(), Rule};
+        QTest::newRow("control bytes") << QByteArray("\x01\x02ab:cd", 7) << Reading1
+                                       << QStringList{"ab", Rule};
+    }
+    void acknowledgements() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, status);
+        QFETCH(QStringList, log);
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server(LoginAndServe("YES", {{{reply + "\r\n"}}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(MemoLines(form.Memo1), log);
+        QVERIFY(form.TCPClient->Connected());
+        QVERIFY(LoggedIn(form));
+        CheckPreviousReading();
+        form.Button2Click();
+    }
+
+    void blockNeverComes() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server(LoginAndServe("YES", {{{"YES\r\n" + SampleBlock().left(200)}}}));
+        TClientForm form;
+        form.BlockReadTimeout = 300;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Команда GET : ОТКАЗ, TimeOut"));
+        QCOMPARE(MemoLines(form.Memo1),
+                 (QStringList{"Проблема c ReadBuffer", "Команда GET : ОТКАЗ, TimeOut", Rule}));
+        CheckPreviousReading();
+        QVERIFY(form.TCPClient->Connected());
+        QVERIFY(LoggedIn(form));
+        form.Button2Click();
+    }
+
+    void closedDuringTheBlock() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        const QByteArray block = SampleBlock();
+        LineServer server(LoginAndServe(
+            "YES", {{{"YES\r\n" + block.left(100), block.mid(100, 50)}, 100, true}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Команда GET : ОТКАЗ, Disconnect"));
+        QCOMPARE(MemoLines(form.Memo1),
+                 (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer",
+                              "Команда GET : ОТКАЗ, Disconnect", Rule}));
+        CheckPreviousReading();
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+    }
+
+    void noAcknowledgement() {
+        ScriptedDialogs dialogs;
+        LineServer server([](ServerSession& s) {
+            s.ReadLine();
+            s.Send("YES\r\n");
+            s.ReadLine();
+            s.WaitForLine("DCN");
+            s.WaitForClose();
+        });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QTRY_VERIFY(server.Finished());
+        QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
+    }
+
+    void closedBeforeTheAcknowledgement() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server(LoginAndServe("YES", {{{}, 0, true}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(form.StatusText(1), Reading1);
+        QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
+        CheckPreviousReading();
+    }
+
+    void serverClosesWhileIdle() {
+        ScriptedDialogs dialogs;
+        LineServer server([&](ServerSession& s) {
+            s.ReadLine();
+            s.Send("YES\r\n");
+            server.WaitSignal();
+        });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        server.Signal();
+        // The event loop delivers the close; no request is needed to notice it.
+        QTRY_COMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QVERIFY(!form.TCPClient->Connected());
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+    }
+
+    void overlongAcknowledgement() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server(LoginAndServe(
+            "YES", {{{QByteArray(40000, 'x') + "\r\n"}}, {{"YES\r\n" + SampleBlock()}}}));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), Reading1);
+        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), Rule}));
+        CheckPreviousReading();
+        QVERIFY(form.TCPClient->Connected());
+        // The rest of the long line is skipped; the next request reads cleanly.
+        form.Button3Click();
+        CheckSampleDecoded(form);
+        form.Button2Click();
+    }
+
+    void garbageWithoutLineEnd() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server([](ServerSession& s) {
+            s.ReadLine();
+            s.Send("YES\r\n");
+            s.ReadLine();
+            s.Send(QByteArray("\0\xff\x01garbage\0\r", 12));
+            s.WaitForLine("DCN");
+            s.WaitForClose();
+        });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QVERIFY(!form.TCPClient->Connected());
+        CheckPreviousReading();
+        QTRY_VERIFY(server.Received().contains("DCN"));
+    }
+
+    void pollingWhileDisconnected() {
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe("YES"));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.edTimerValue->setText("20");
+        form.cboBoxReadTimer->setCurrentIndex(1);
+        QTRY_COMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QTest::qWait(60);
+        QVERIFY(!server.Accepted());
+        QVERIFY(form.StatusText(0).isEmpty());
+    }
+
+    void pollingWhileConnected() {
+        ScriptedDialogs dialogs;
+        QList<Answer> answers;
+        for (int i = 0; i < 4; ++i)
+            answers.append({{"YES\r\n" + SampleBlock()}});
+        LineServer server(LoginAndServe("YES", answers));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        form.edTimerValue->setText("20");
+        form.cboBoxReadTimer->setCurrentIndex(1);
+        QTRY_COMPARE(server.Received().count(RequestLine), 4);
+        form.cboBoxReadTimer->setCurrentIndex(0);
+        QTRY_VERIFY(IsSuccessLine(form.StatusText(1)));
+        CheckSampleDecoded(form);
+        form.Button2Click();
+    }
+
+    void button3WhileDisconnected() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        MemoAdd(form.Memo1, "kept");
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), "kept"}));
+    }
+
+    void timerValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("below the least") << "5" << 20 << "20" << false;
+        QTest::newRow("empty") << "" << 20 << "20" << false;
+        QTest::newRow("negative") << "-3" << 20 << "20" << false;
+        QTest::newRow("the least") << "20" << 20 << "20" << false;
+        QTest::newRow("larger") << "500" << 500 << "500" << false;
+        QTest::newRow("blanks around") << " 42 " << 42 << " 42 " << false;
+        QTest::newRow("letters") << "abc" << 200 << "abc" << true;
+        QTest::newRow("number and letter") << "4x" << 200 << "4x" << true;
+    }
+    void timerValue() {
+        QFETCH(QString, text);
+        QFETCH(int, interval);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        form.edTimerValue->setText(text);
+        QCOMPARE(form.Timer2->interval(), interval);
+        QCOMPARE(form.edTimerValue->text(), shown);
+        QVERIFY(form.Timer2->isActive());
+        if (refused) {
+            QCOMPARE(dialogs.MessageTexts(),
+                     QStringList{"Не могу преобразовать в целое число со знаком"});
+            QCOMPARE(ControlColor(form.edTimerValue), RGB(255, 240, 240));
+            form.edTimerValue->setText("300");
+            QCOMPARE(form.Timer2->interval(), 300);
+            QCOMPARE(ControlColor(form.edTimerValue), clWindow);
+        } else {
+            QVERIFY(dialogs.Calls.empty());
+        }
+    }
+
+    void closingTheWindow() {
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe("YES"));
+        TClientForm form;
+        form.show();
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(form.TCPClient->Connected());
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(dialogs.Calls.size(), size_t(1));
+        QCOMPARE(dialogs.Calls[0].MsgKind, TMsgKind::mtInformation);
+        QCOMPARE(dialogs.Calls[0].Buttons, TMsgButtons::mbOK);
+        QCOMPARE(dialogs.Calls[0].Text,
+                 QString("Вы не можете завершить приложение\r\nпока клиент активиен( Online )..."));
+        form.Button2Click();
+        QCOMPARE(form.StatusText(1), QString("Клиент отключился от сервера"));
+        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QTRY_VERIFY(server.Received().contains("DCN"));
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(dialogs.Calls.size(), size_t(1));
+    }
+
+    void openConsole() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        int shown = 0;
+        form.ShowConsole = [&] { ++shown; };
+        form.Button4Click();
+        QCOMPARE(shown, 1);
+        form.cbBoxCMD->setCurrentIndex(-1);
+        form.Button4Click();
+        QCOMPARE(shown, 1);
+    }
+
+    // The password reaches the server and nothing else: no status, log line, control or file.
+    void passwordStaysSecret() {
+        ScriptedDialogs dialogs;
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        LineServer server(
+            LoginAndServe("YES", {{{"YES\r\n" + SampleBlock()}}, {{"NOT:" "\r\n"}}}));
+        TClientForm form;
+        QStringList seen;
+        auto chained = form.TCPClient->OnStatus;
+        form.TCPClient->OnStatus = [&](TcpStatus status, const QString& text) {
+            seen << text;
+            chained(status, text);
+        };
+        auto look = [&] {
+            seen << form.StatusText(0) << form.StatusText(1) << MemoLines(form.Memo1);
+            for (const QLabel* label : form.findChildren<QLabel*>())
+                seen << label->text();
+            for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
+                if (edit != form.edPSW)
+                    seen << edit->text();
+            seen << form.edPSW->displayText();
+        };
+        PrepareForm(form, server.Port());
+        look();
+        form.Button1Click();
+        look();
+        form.Button3Click();
+        look();
+        form.Button3Click();
+        look();
+        form.Button2Click();
+        look();
+        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
+        QCOMPARE(server.Received().value(0), "CNN:pilot:" + TestPassword);
+        for (const QString& text : seen)
+            QVERIFY2(!text.contains(TestPassword), qPrintable(text));
+        QDirIterator files(QDir::currentPath(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo info(files.next());
+            if (info.lastModified() < start || info.size() > 10'000'000)
+                continue;
+            QFile f(info.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                QVERIFY2(!f.readAll().contains(TestPassword.toLatin1()),
+                         qPrintable(info.filePath()));
+        }
+    }
+};
+
+QTEST_MAIN(TestClient)
+#include "tst_client.moc"

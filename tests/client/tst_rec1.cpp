@@ -1,0 +1,224 @@
+// Request records and the decoding of REC1 blocks into the program-wide Reading.
+
+#include "Common.h"
+#include "Dialogs.h"
+#include "Rec1.h"
+#include "TextFormat.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A block with the given stamp field bytes (at most 11) and value texts.
+void FillBlock(const QByteArray& stamp, const QList<QByteArray>& values) {
+    Rec1Buffer.fill(0);
+    std::memcpy(Rec1Buffer.data(), stamp.constData(), size_t(qMin<qsizetype>(stamp.size(), 11)));
+    for (int i = 0; i < values.size() && i < Rec1ValueCount; ++i)
+        std::memcpy(Rec1Buffer.data() + Rec1ValueOffset(i), values[i].constData(),
+                    size_t(qMin<qsizetype>(values[i].size(), Rec1FieldSize)));
+}
+
+bool Near(Extended a, Extended b) {
+    return std::fabs(a - b) <= 1e-15L * std::max<Extended>(1, std::fabs(b));
+}
+
+} // namespace
+
+class TestRec1 : public QObject {
+    Q_OBJECT
+    ScriptedDialogs Dialogs;  // nothing here may open a real dialog
+
+private slots:
+    void init() {
+        ConsoleShowReading = nullptr;
+        ResetDecimalSeparator();
+    }
+    void cleanup() {
+        ConsoleShowReading = nullptr;
+        ResetDecimalSeparator();
+    }
+
+    void buildRequestKnownIndex() {
+        TRequest r;
+        QVERIFY(BuildRequest(0, r));
+        QCOMPARE(r.Command, QString("GET"));
+        QCOMPARE(r.Resource, QString("REC1"));
+        QCOMPARE(r.Buffer, Rec1Buffer.data());
+        QCOMPARE(r.BufferSize, 287);
+        QVERIFY(r.Reply.isEmpty());
+    }
+
+    void buildRequestUnknownIndex_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("one") << 1;
+        QTest::newRow("minus one") << -1;
+        QTest::newRow("large") << 1000;
+    }
+    void buildRequestUnknownIndex() {
+        QFETCH(int, index);
+        std::uint8_t other[4] = {};
+        TRequest r{"PUT", "X", "YES", other, 4};
+        QVERIFY(!BuildRequest(index, r));
+        QVERIFY(r.Command.isEmpty());
+        QVERIFY(r.Resource.isEmpty());
+        QVERIFY(r.Reply.isEmpty());
+        QVERIFY(r.Buffer == nullptr);
+        QCOMPARE(r.BufferSize, 0);
+    }
+
+    void fieldTextStopsAtNulAndAfter23() {
+        std::uint8_t bytes[30];
+        std::memset(bytes, 'A', sizeof bytes);
+        QCOMPARE(FieldText(bytes), QString(23, 'A'));
+        bytes[5] = 0;
+        QCOMPARE(FieldText(bytes), QString("AAAAA"));
+        bytes[0] = 0;
+        QCOMPARE(FieldText(bytes), QString());
+    }
+
+    void decodeStamp_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("8 chars and NUL") << QByteArray("12:34:56\0XY", 11) << "12:34:56";
+        QTest::newRow("11 chars, no NUL") << QByteArray("ABCDEFGHIJK") << "ABCDEFGH";
+        QTest::newRow("starts with NUL") << QByteArray("\0BCDEFGHIJK", 11) << "";
+        QTest::newRow("short") << QByteArray("T7") << "T7";
+    }
+    void decodeStamp() {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, stamp);
+        FillBlock(field, {"1"});
+        QPlainTextEdit memo;
+        DecodeRec1(&memo);
+        QCOMPARE(Reading.Stamp, stamp);
+        QCOMPARE(MemoLines(&memo).value(0), stamp);
+        QVERIFY(Near(Reading.Values[0], 1));
+    }
+
+    void decodeValue_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<double>("value");
+        QTest::newRow("negative, first field") << 0 << QByteArray("-12.5") << -12.5;
+        QTest::newRow("exponent") << 3 << QByteArray("1.5E2") << 150.0;
+        QTest::newRow("comma does not convert") << 4 << QByteArray("12,5") << 0.0;
+        QTest::newRow("all NUL") << 6 << QByteArray() << 0.0;
+        QTest::newRow("garbage") << 7 << QByteArray("\x01\xff#") << 0.0;
+        QTest::newRow("23 digits, last field") << 11 << QByteArray("12345678901234567890123")
+                                               << 1.2345678901234567890123e22;
+        QTest::newRow("23 digits, middle field") << 5 << QByteArray("00000000000000000000042")
+                                                 << 42.0;
+    }
+    void decodeValue() {
+        QFETCH(int, index);
+        QFETCH(QByteArray, field);
+        QFETCH(double, value);
+        QList<QByteArray> values(Rec1ValueCount);
+        values[index] = field;
+        // A 23-byte field has no NUL; its neighbours must neither bleed in nor be touched.
+        if (index + 1 < Rec1ValueCount)
+            values[index + 1] = "7";
+        FillBlock("S", values);
+        DecodeRec1(nullptr);
+        QVERIFY2(Near(Reading.Values[index], Extended(value)),
+                 qPrintable(QString::number(double(Reading.Values[index]), 'g', 17)));
+        for (int i = 0; i < Rec1ValueCount; ++i) {
+            if (i == index)
+                continue;
+            QCOMPARE(double(Reading.Values[i]), i == index + 1 ? 7.0 : 0.0);
+        }
+    }
+
+    void decodeClearsReadingFirst() {
+        FillBlock("FULL", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+        DecodeRec1(nullptr);
+        QVERIFY(Near(Reading.Values[11], 12));
+        FillBlock(QByteArray(), {});
+        DecodeRec1(nullptr);
+        QVERIFY(Reading.Stamp.isEmpty());
+        for (int i = 0; i < Rec1ValueCount; ++i)
+            QCOMPARE(double(Reading.Values[i]), 0.0);
+    }
+
+    void logLines_data() {
+        QTest::addColumn<QChar>("separator");
+        QTest::newRow("comma") << QChar(',');
+        QTest::newRow("point") << QChar('.');
+    }
+    void logLines() {
+        QFETCH(QChar, separator);
+        SetDecimalSeparator(separator);
+        FillBlock("10:20:30", {"-12.5", "1.5E2", "0.001", "", "12,5", "3", "1e-7", "2.25",
+                               "100000", "-0.5", "7", "8.125"});
+        QPlainTextEdit memo;
+        MemoAdd(&memo, "old line");
+        DecodeRec1(&memo);
+        const QString s(separator);
+        const QStringList expected{"10:20:30", "-12" + s + "5", "150",     "0" + s + "001",
+                                   "0",        "0",             "3",       "1E-7",
+                                   "2" + s + "25", "100000",    "-0" + s + "5", "7",
+                                   "8" + s + "125"};
+        QCOMPARE(MemoLines(&memo), expected);
+    }
+
+    void consoleToldAfterDecode() {
+        int calls = 0;
+        Extended seen = 0;
+        ConsoleShowReading = [&] {
+            ++calls;
+            seen = Reading.Values[2];
+        };
+        FillBlock("S", {"1", "2", "33.5"});
+        DecodeRec1(nullptr);
+        QCOMPARE(calls, 1);
+        QVERIFY(Near(seen, 33.5));
+    }
+
+    void dispatchRoutes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("GET REC1") << "GET" << "REC1" << true;
+        QTest::newRow("get rec1") << "get" << "rec1" << true;
+        QTest::newRow("Get Rec1") << "Get" << "Rec1" << true;
+        QTest::newRow("PUT REC1") << "PUT" << "REC1" << false;
+        QTest::newRow("GET REC2") << "GET" << "REC2" << false;
+        QTest::newRow("padded") << " GET" << "REC1 " << false;
+    }
+    void dispatchRoutes() {
+        QFETCH(QString, command);
+        QFETCH(QString, resource);
+        QFETCH(bool, decodes);
+        Reading.Stamp = "before";
+        FillBlock("after", {"5"});
+        int calls = 0;
+        ConsoleShowReading = [&] { ++calls; };
+        QPlainTextEdit memo;
+        MemoAdd(&memo, "kept");
+        TRequest r{command, resource, "YES", Rec1Buffer.data(), 287};
+        DispatchResult(r, &memo);
+        QCOMPARE(Reading.Stamp, QString(decodes ? "after" : "before"));
+        QCOMPARE(calls, decodes ? 1 : 0);
+        QCOMPARE(MemoLines(&memo).size(), decodes ? 13 : 1);
+    }
+
+    void memoKeepsEmptyLines() {
+        QPlainTextEdit memo;
+        MemoClear(&memo);
+        QVERIFY(MemoLines(&memo).isEmpty());
+        MemoAdd(&memo, QString());
+        MemoAdd(&memo, QString(80, '-'));
+        QCOMPARE(MemoLines(&memo), (QStringList{QString(), QString(80, '-')}));
+        MemoClear(&memo);
+        MemoAddLines(&memo, {"a", "b"});
+        MemoAdd(&memo, "c");
+        QCOMPARE(MemoLines(&memo), (QStringList{"a", "b", "c"}));
+    }
+};
+
+QTEST_MAIN(TestRec1)
+#include "tst_rec1.moc"
