@@ -1,0 +1,32 @@
+#pragma once
+// The 287-byte REC1 record as the simulator sends it: an 11-byte stamp field and twelve
+// 23-byte value fields, each ASCII text from its first byte, NUL padded.
+
+#include "SimSignals.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace sim {
+
+constexpr int kRec1Size = 287;
+constexpr int kStampSize = 11;
+constexpr int kFieldSize = 23;
+
+constexpr int FieldOffset(int index) { return kStampSize + kFieldSize * index; }
+
+// Eight decimal digits of the sequence number (it wraps after 99999999).
+QByteArray StampText(std::uint64_t seq);
+
+// The shortest text that reads back to exactly this double, "." as the separator, whatever
+// the process locale.
+QByteArray ValueText(double value);
+
+// Texts longer than their field are cut to it (a full field carries no NUL).
+QByteArray FormatRec1(const QByteArray& stamp, const TValues& values);
+
+// The record the simulator sends for this sequence number.
+QByteArray Rec1For(const TSimConfig& config, std::uint64_t seq);
+
+} // namespace sim

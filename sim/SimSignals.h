@@ -1,0 +1,59 @@
+#pragma once
+// What the simulator measures: the twelve values of one REC1 record for a sequence number.
+//
+// Vibrometer s gives sample n as sum_k A_k * sin(2*pi*k*n/400 + phi_k), so any 401
+// consecutive records span one period of 400 intervals and their spectrum shows clean peaks
+// at the configured harmonic indices. Everything is a pure function of the configuration and
+// the sequence number, so a test can compute what the simulator sends.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+constexpr int kValueCount = 12;
+constexpr int kVibrometers = 6;
+constexpr int kPeriod = 400;     // sampling intervals in one vibration period
+constexpr int kMaxHarmonic = 200; // the highest index 400 intervals can show
+
+struct THarmonic {
+    int Sensor = 0;
+    int Index = 0;
+    double Amplitude = 0;
+    double PhaseDeg = 0;
+};
+
+struct TSimConfig {
+    std::vector<THarmonic> Harmonics;
+    // Uniform noise added to each vibrometer, as a fraction of its scale's half range.
+    double Noise = 0;
+    std::uint64_t Seed = 1;
+};
+
+using TValues = std::array<double, kValueCount>;
+
+// A stateless mixing function: the same input always gives the same well-spread output.
+std::uint64_t SplitMix(std::uint64_t x);
+
+// Half range of vibrometer s's scale (its gauge shows -h..h).
+double VibrometerRange(int sensor);
+
+// Harmonics that stay within each vibrometer's scale and now and then reach its yellow zone.
+TSimConfig DefaultConfig();
+
+// "sensor:harmonic:amplitude[:phase-degrees],..." e.g. "0:3:5.0,0:7:2.0". False with a reason
+// on any malformed item, a sensor outside 0..5, an index outside 0..200 or a bad number.
+bool ParseHarmonics(const QString& text, std::vector<THarmonic>& out, QString& error);
+
+// The given harmonics replace the defaults of the sensors they name; other sensors keep theirs.
+void ApplyHarmonics(TSimConfig& config, const std::vector<THarmonic>& given);
+
+// Values 0..5 vibrometers, 6 speed (0..900), 7 altitude (0..20000), 8 outside air temperature,
+// 9 vertical load factor, 10 fuel mass, 11 flight time in seconds at the 200 ms default rate.
+// Each value is rounded to 1e-6 so that its text in the record stays short and exact.
+TValues SimReading(const TSimConfig& config, std::uint64_t seq);
+
+} // namespace sim

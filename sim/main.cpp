@@ -1,0 +1,171 @@
+// wingload-sim: a data server for trying out and testing the Wingload console.
+//
+// The password never comes on the command line, where other users could read it from the
+// process list: it is taken from WINGLOAD_SIM_PASSWORD or from a file.
+
+#include "Cp1251.h"
+#include "SimServer.h"
+#include "SimSignals.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kPasswordVariable = "WINGLOAD_SIM_PASSWORD";
+
+int Fail(const QString& text) {
+    std::fprintf(stderr, "wingload-sim: %s\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+bool ReadPassword(const QString& file, QString& password, QString& error) {
+    if (!file.isEmpty()) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString());
+            return false;
+        }
+        QByteArray bytes = f.readAll();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        password = QString::fromUtf8(bytes);
+    } else {
+        password = qEnvironmentVariable(kPasswordVariable);
+    }
+    qunsetenv(kPasswordVariable); // nothing started from here inherits it
+    if (password.isEmpty()) {
+        error = QStringLiteral("no password: set %1 or give --password-file FILE")
+                    .arg(QLatin1String(kPasswordVariable));
+        return false;
+    }
+    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r'))) {
+        error = QStringLiteral("the password must be one line");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("wingload-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves REC1 sensor records over the Wingload line protocol on 127.0.0.1.\n"
+        "The password comes from the environment variable WINGLOAD_SIM_PASSWORD or from\n"
+        "--password-file."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("TCP port (0 picks a free one). Default 9099."),
+                                  QStringLiteral("N"), QStringLiteral("9099"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("The one user name that may log in."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
+                                          QStringLiteral("File whose first line is the password."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption harmonics(
+        QStringLiteral("harmonics"),
+        QStringLiteral("Vibrometer harmonics sensor:harmonic:amplitude[:phase-degrees],... "
+                       "(e.g. 0:3:5.0,0:7:2.0); they replace the defaults of the sensors named."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption noise(
+        QStringLiteral("noise"),
+        QStringLiteral("Uniform noise on the vibrometers as a fraction of their half range."),
+        QStringLiteral("F"), QStringLiteral("0"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Noise seed."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("refuse, silent, late, split, drip, noblock, garbage, longline or closemid."),
+        QStringLiteral("NAME"), QStringLiteral("none"));
+    const QCommandLineOption faultOn(
+        QStringLiteral("fault-on"),
+        QStringLiteral("Acknowledgements spoilt by silent, late, garbage and longline: "
+                       "login, get or both (default)."),
+        QStringLiteral("WHICH"), QStringLiteral("both"));
+    const QCommandLineOption delay(
+        QStringLiteral("delay"),
+        QStringLiteral("Pause in ms for late (default 500), split (50) and drip (20)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption lineLength(
+        QStringLiteral("line-length"),
+        QStringLiteral("Length of the longline fault's line. Default 20000."), QStringLiteral("N"),
+        QStringLiteral("20000"));
+    parser.addOptions({port, user, passwordFile, harmonics, noise, seed, fault, faultOn, delay,
+                       lineLength});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments()[0]));
+
+    sim::TSimSettings settings;
+    settings.Signals = sim::DefaultConfig();
+
+    bool ok = false;
+    const int portNumber = parser.value(port).toInt(&ok);
+    if (!ok || portNumber < 0 || portNumber > 65535)
+        return Fail(QStringLiteral("bad --port %1").arg(parser.value(port)));
+
+    const QString userName = parser.value(user);
+    if (userName.isEmpty())
+        return Fail(QStringLiteral("--user NAME is required"));
+    if (userName.contains(QLatin1Char(':')))
+        return Fail(QStringLiteral("a user name cannot hold ':'"));
+    settings.User = ToCp1251(userName);
+
+    QString password, error;
+    if (!ReadPassword(parser.value(passwordFile), password, error))
+        return Fail(error);
+    settings.Password = ToCp1251(password);
+
+    if (parser.isSet(harmonics)) {
+        std::vector<sim::THarmonic> given;
+        if (!sim::ParseHarmonics(parser.value(harmonics), given, error))
+            return Fail(QStringLiteral("bad --harmonics: %1").arg(error));
+        sim::ApplyHarmonics(settings.Signals, given);
+    }
+    settings.Signals.Noise = parser.value(noise).toDouble(&ok);
+    if (!ok || settings.Signals.Noise < 0 || settings.Signals.Noise > 1)
+        return Fail(QStringLiteral("bad --noise %1 (0..1)").arg(parser.value(noise)));
+    settings.Signals.Seed = parser.value(seed).toULongLong(&ok);
+    if (!ok)
+        return Fail(QStringLiteral("bad --seed %1").arg(parser.value(seed)));
+
+    if (!sim::ParseFault(parser.value(fault), settings.Fault))
+        return Fail(QStringLiteral("unknown --fault %1").arg(parser.value(fault)));
+    const QString on = parser.value(faultOn);
+    if (on == QLatin1String("both"))
+        settings.FaultOn = sim::TFaultOn::Both;
+    else if (on == QLatin1String("login"))
+        settings.FaultOn = sim::TFaultOn::Login;
+    else if (on == QLatin1String("get"))
+        settings.FaultOn = sim::TFaultOn::Get;
+    else
+        return Fail(QStringLiteral("bad --fault-on %1").arg(on));
+    if (parser.isSet(delay)) {
+        settings.DelayMs = parser.value(delay).toInt(&ok);
+        if (!ok || settings.DelayMs < 0 || settings.DelayMs > 600000)
+            return Fail(QStringLiteral("bad --delay %1").arg(parser.value(delay)));
+    }
+    settings.LongLineLength = parser.value(lineLength).toInt(&ok);
+    if (!ok || settings.LongLineLength < 1 || settings.LongLineLength > 10000000)
+        return Fail(QStringLiteral("bad --line-length %1").arg(parser.value(lineLength)));
+
+    sim::TSimServer server(std::move(settings));
+    if (!server.Listen(portNumber, error))
+        return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(portNumber).arg(error));
+    std::printf("PORT %d\n", server.Port());
+    std::fflush(stdout);
+    std::fprintf(stderr, "wingload-sim: listening on 127.0.0.1:%d for user \"%s\"\n",
+                 server.Port(), userName.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return app.exec();
+}
