@@ -1,0 +1,93 @@
+// What one reading costs the gauges: SetValue with a redraw for all eight console gauges on
+// an 800 x 560 picture, and for one gauge of each kind.
+
+#include "ConsoleGauges.h"
+#include "ImageControl.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ImageControl> MakePicture() {
+    auto control = std::make_unique<ImageControl>();
+    control->resize(800, 560);
+    Bitmap picture(800, 560);
+    for (int y = 0; y < 560; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.SetPixel(x, y, RGB(90 + x % 100, 120 + y % 90, 150 + (x + y) % 80));
+    control->SetPictureBitmap(picture);
+    return control;
+}
+
+// A value that walks the scale so that every redraw changes the lamp, bar or arc.
+Extended Walk(const GaugeRow& row, long step) {
+    const Extended span = row.MaxValue - row.MinValue;
+    return row.MinValue + span * Extended(step % 97) / 96;
+}
+
+void ReportMedian(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty())
+        return;
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+}
+
+void BM_AllEightGauges(benchmark::State& state) {
+    auto image = MakePicture();
+    ConsoleGauges gauges(image.get());
+    std::vector<double> micros;
+    long step = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < ConsoleRows.size(); ++i)
+            gauges.SetValue(i, Walk(ConsoleRows[i], step + long(i) * 13));
+        // Reading the pixels finishes any painting still pending on the picture.
+        benchmark::DoNotOptimize(image->PictureBitmap()->Pixel(60, 360));
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+        ++step;
+    }
+    ReportMedian(state, micros);
+}
+BENCHMARK(BM_AllEightGauges)->Unit(benchmark::kMicrosecond);
+
+void BM_OneLineGauge(benchmark::State& state) {
+    auto image = MakePicture();
+    ConsoleGauges gauges(image.get());
+    long step = 0;
+    for (auto _ : state) {
+        gauges.SetValue(0, Walk(ConsoleRows[0], step++));
+        benchmark::DoNotOptimize(image->PictureBitmap()->Pixel(300, 30));
+    }
+}
+BENCHMARK(BM_OneLineGauge)->Unit(benchmark::kMicrosecond);
+
+void BM_OneRingGauge(benchmark::State& state) {
+    auto image = MakePicture();
+    ConsoleGauges gauges(image.get());
+    long step = 0;
+    for (auto _ : state) {
+        gauges.SetValue(6, Walk(ConsoleRows[6], step++));
+        benchmark::DoNotOptimize(image->PictureBitmap()->Pixel(60, 360));
+    }
+}
+BENCHMARK(BM_OneRingGauge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
