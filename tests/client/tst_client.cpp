@@ -2,6 +2,7 @@
 // request cycle with its failures, polling, the timer field and closing the window.
 
 #include "ClientFixture.h"
+#include "ClientUtils.h"
 #include "Common.h"
 #include "Controls.h"
 #include "Dialogs.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -107,6 +109,7 @@ private slots:
     void memoFollowsTheWindowSize() {
         ScriptedDialogs dialogs;
         TClientForm form;
+        form.show();
         form.resize(900, 400);
         QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
         QCOMPARE(form.Panel2->geometry(), QRect(0, 351, 900, 49));
@@ -321,7 +324,7 @@ private slots:
                                     << QStringList{"MAYBE", Rule};
         QTest::newRow("blanks only") << QByteArray("   ") << Reading1
                                      << QStringList{QString(), Rule};
-        QTest::newRow("control bytes") << QByteArray("\x01\x02ab:cd", 7) << Reading1
+        QTest::newRow("control bytes") << QByteArray("\x01\x02" "ab:cd", 7) << Reading1
                                        << QStringList{"ab", Rule};
     }
     void acknowledgements() {
