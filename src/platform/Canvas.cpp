@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include "Bitmap.h"
+#include "CanvasRaster.h"
 #include "Controls.h"
 
 #include <QFont>
@@ -9,7 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 QFont TFont::ToQFont() const {
     QFont f(MapFontFace(Name));
@@ -22,38 +23,39 @@ QFont TFont::ToQFont() const {
 
 namespace {
 
-bool SameFont(const TFont& a, const TFont& b) {
-    return a.Name == b.Name && a.Size == b.Size && a.PixelHeight == b.PixelHeight &&
-           a.Bold == b.Bold && a.Italic == b.Italic;
-}
-
 // Angle of (x, y) seen from (cx, cy), counter-clockwise on screen, in degrees.
 double ScreenAngle(double cx, double cy, int x, int y) {
     double a = std::atan2(cy - y, x - cx) * 180.0 / M_PI;
     return a < 0 ? a + 360.0 : a;
 }
 
-// One font and its metrics, kept while the canvas asks for the same font.
-struct FontCache {
-    TFont Key;
-    bool Valid = false;
-    QFont Font;
-    QFontMetrics Metrics{QFont()};
+// The box (l, t)-(r, b) with its right and bottom edges excluded, normalised.
+QRect GdiBox(int l, int t, int r, int b) {
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    return QRect(l, t, r - l, b - t);
+}
 
-    const QFontMetrics& For(const TFont& f) {
-        if (!Valid || !SameFont(f, Key)) {
-            Key = f;
-            Font = f.ToQFont();
-            Metrics = QFontMetrics(Font);
-            Valid = true;
-        }
-        return Metrics;
+QPen ToQPen(const TPen& pen) {
+    if (pen.Style == TPenStyle::psClear)
+        return QPen(Qt::NoPen);
+    QPen p(ToQColor(pen.Color));
+    if (pen.Width <= 1) {
+        p.setWidth(0);  // cosmetic: exactly one pixel
+    } else {
+        p.setWidth(pen.Width);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::MiterJoin);
     }
-};
+    return p;
+}
 
-FontCache& Fonts() {
-    static FontCache cache;
-    return cache;
+QBrush ToQBrush(const TBrush& brush) {
+    if (brush.Style == TBrushStyle::bsClear)
+        return QBrush(Qt::NoBrush);
+    return QBrush(ToQColor(brush.Color));
 }
 
 } // namespace
@@ -88,24 +90,20 @@ void Canvas::Changed() {
         OnChange();
 }
 
-static QPen ToQPen(const TPen& pen) {
-    if (pen.Style == TPenStyle::psClear)
-        return QPen(Qt::NoPen);
-    QPen p(ToQColor(pen.Color));
-    if (pen.Width <= 1) {
-        p.setWidth(0);  // cosmetic: exactly one pixel
-    } else {
-        p.setWidth(pen.Width);
-        p.setCapStyle(Qt::FlatCap);
-        p.setJoinStyle(Qt::MiterJoin);
+Raster Canvas::Pixels() {
+    // Writing straight into the pixels is safe while the painter is open: the raster
+    // engine paints immediately into this same, unshared buffer.
+    QImage& pixels = Owner.Pixels;
+    if (pixels.format() != QImage::Format_RGB888) {
+        Finish();
+        pixels = pixels.convertToFormat(QImage::Format_RGB888);
+        Owner.Format = TPixelFormat::pf24bit;
     }
-    return p;
-}
-
-static QBrush ToQBrush(const TBrush& brush) {
-    if (brush.Style == TBrushStyle::bsClear)
-        return QBrush(Qt::NoBrush);
-    return QBrush(ToQColor(brush.Color));
+    // bits() detaches and bumps the image's serial number on every call; while the buffer
+    // is still ours and unshared, the pointer from last time is as good.
+    if (!(pixels.isDetached() && pixels.constBits() == CachedBits))
+        CachedBits = pixels.bits();
+    return Raster(CachedBits, int(pixels.bytesPerLine()), pixels.width(), pixels.height());
 }
 
 void Canvas::MoveTo(int x, int y) { Pos = QPoint(x, y); }
@@ -116,63 +114,33 @@ void Canvas::LineTo(int x, int y) {
     Pos = to;
     if (Pen.Style == TPenStyle::psClear || from == to)
         return;
-    QPainter& p = Painter();
     if (Pen.Width > 1) {
+        QPainter& p = Painter();
         p.setPen(ToQPen(Pen));
         p.drawLine(from, to);
-        Changed();
-        return;
-    }
-    // One-pixel lines: Bresenham from the start, leaving out the end pixel as GDI does.
-    p.setPen(ToQPen(Pen));
-    const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
-    const int sx = to.x() > from.x() ? 1 : -1, sy = to.y() > from.y() ? 1 : -1;
-    if (dy == 0) {
-        p.drawLine(from, QPoint(to.x() - sx, to.y()));
-    } else if (dx == 0) {
-        p.drawLine(from, QPoint(to.x(), to.y() - sy));
     } else {
-        std::vector<QPoint> points;
-        points.reserve(size_t(std::max(dx, dy)));
-        int px = from.x(), py = from.y();
-        int err = dx - dy;
-        while (!(px == to.x() && py == to.y())) {
-            points.emplace_back(px, py);
-            const int e2 = 2 * err;
-            if (e2 > -dy) {
-                err -= dy;
-                px += sx;
-            }
-            if (e2 < dx) {
-                err += dx;
-                py += sy;
-            }
-        }
-        p.drawPoints(points.data(), int(points.size()));
+        Pixels().Line(from.x(), from.y(), to.x(), to.y(), Pen.Color);
     }
     Changed();
-}
-
-// The box (l, t)-(r, b) with its right and bottom edges excluded, normalised.
-static QRect GdiBox(int l, int t, int r, int b) {
-    if (l > r)
-        std::swap(l, r);
-    if (t > b)
-        std::swap(t, b);
-    return QRect(l, t, r - l, b - t);
 }
 
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    QPainter& p = Painter();
-    if (Brush.Style == TBrushStyle::bsSolid)
-        p.fillRect(box, ToQColor(Brush.Color));
-    if (Pen.Style != TPenStyle::psClear) {
-        p.setPen(ToQPen(Pen));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(box.adjusted(0, 0, -1, -1));
+    Raster r = Pixels();
+    const bool pen = Pen.Style != TPenStyle::psClear;
+    const bool brush = Brush.Style == TBrushStyle::bsSolid;
+    if (pen) {
+        // The pen is centred on the outline (a one-pixel pen lies on the box's edge pixels).
+        const int w = std::max(1, Pen.Width), out = w / 2, in = w - out;
+        const QRect outline = box.adjusted(-out, -out, out, out);
+        const QRect inner = box.adjusted(in, in, -in, -in);
+        r.Frame(outline, inner, Pen.Color);
+        if (brush && !inner.isEmpty())
+            r.Fill(inner, Brush.Color);
+    } else if (brush) {
+        r.Fill(box, Brush.Color);
     }
     Changed();
 }
@@ -181,10 +149,9 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    QPainter& p = Painter();
-    p.setPen(ToQPen(Pen));
-    p.setBrush(ToQBrush(Brush));
-    p.drawEllipse(box.adjusted(0, 0, -1, -1));
+    const bool pen = Pen.Style != TPenStyle::psClear;
+    const bool brush = Brush.Style == TBrushStyle::bsSolid;
+    Pixels().Ellipse(box, pen ? std::max(1, Pen.Width) : 0, Pen.Color, brush, Brush.Color);
     Changed();
 }
 
@@ -192,15 +159,21 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty() || Pen.Style == TPenStyle::psClear)
         return;
-    const double cx = (box.left() + box.right() + 1) / 2.0, cy = (box.top() + box.bottom() + 1) / 2.0;
+    const double cx = box.left() + (box.width() - 1) / 2.0;
+    const double cy = box.top() + (box.height() - 1) / 2.0;
     const double start = ScreenAngle(cx, cy, x1, y1);
     double span = ScreenAngle(cx, cy, x2, y2) - start;
     if (span <= 0)
         span += 360.0;  // equal radials draw the whole ellipse
-    QPainter& p = Painter();
-    p.setPen(ToQPen(Pen));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(box.adjusted(0, 0, -1, -1), int(std::lround(start * 16)), int(std::lround(span * 16)));
+    if (Pen.Width > 1) {
+        Pixels().Band(box, Pen.Width, start, span, Pen.Color);
+    } else {
+        QPainter& p = Painter();
+        p.setPen(ToQPen(Pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(box.adjusted(0, 0, -1, -1), int(std::lround(start * 16)),
+                  int(std::lround(span * 16)));
+    }
     Changed();
 }
 
@@ -208,7 +181,8 @@ void Canvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    const double cx = (box.left() + box.right() + 1) / 2.0, cy = (box.top() + box.bottom() + 1) / 2.0;
+    const double cx = box.left() + (box.width() - 1) / 2.0;
+    const double cy = box.top() + (box.height() - 1) / 2.0;
     const double start = ScreenAngle(cx, cy, x1, y1);
     double span = ScreenAngle(cx, cy, x2, y2) - start;
     if (span <= 0)
@@ -224,32 +198,37 @@ void Canvas::FillRect(const TRect& r) {
     const QRect box = GdiBox(r.Left, r.Top, r.Right, r.Bottom);
     if (box.isEmpty())
         return;
-    Painter().fillRect(box, ToQColor(Brush.Color));
+    Pixels().Fill(box, Brush.Color);
     Changed();
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
-    const QFontMetrics& m = Fonts().For(Font);
-    QPainter& p = Painter();
-    p.save();
-    p.translate(x, y);
-    if (Font.Escapement != 0)
+    const GlyphSet& glyphs = GlyphSet::For(Font);
+    if (Font.Escapement != 0) {
+        QPainter& p = Painter();
+        p.save();
+        p.translate(x, y);
         p.rotate(-Font.Escapement / 10.0);
-    const int w = m.horizontalAdvance(text);
-    if (Brush.Style == TBrushStyle::bsSolid)
-        p.fillRect(QRect(0, 0, w, m.height()), ToQColor(Brush.Color));
-    p.setFont(Fonts().Font);
-    p.setPen(ToQColor(Font.Color));
-    p.drawText(0, m.ascent(), text);
-    p.restore();
+        if (Brush.Style == TBrushStyle::bsSolid)
+            p.fillRect(QRect(0, 0, glyphs.Width(text), glyphs.Height()), ToQColor(Brush.Color));
+        p.setFont(Font.ToQFont());
+        p.setPen(ToQColor(Font.Color));
+        p.drawText(0, glyphs.Ascent(), text);
+        p.restore();
+    } else {
+        Raster r = Pixels();
+        if (Brush.Style == TBrushStyle::bsSolid)
+            r.Fill(QRect(x, y, glyphs.Width(text), glyphs.Height()), Brush.Color);
+        glyphs.Draw(r, x, y, text, Font.Color);
+    }
     Changed();
 }
 
-int Canvas::TextWidth(const QString& text) { return Fonts().For(Font).horizontalAdvance(text); }
+int Canvas::TextWidth(const QString& text) { return GlyphSet::For(Font).Width(text); }
 
-int Canvas::TextHeight(const QString&) { return Fonts().For(Font).height(); }
+int Canvas::TextHeight(const QString&) { return GlyphSet::For(Font).Height(); }
 
 void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect) {
     const QRect d = GdiBox(dest.Left, dest.Top, dest.Right, dest.Bottom);
@@ -259,12 +238,16 @@ void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect
     if (&source == this) {
         const QImage copy = Owner.Image().copy(s);
         Painter().drawImage(d, copy);
+    } else if (d.size() == s.size()) {
+        source.Finish();
+        const QImage& src = source.Owner.Pixels;
+        if (src.format() == QImage::Format_RGB888)
+            Pixels().Copy(d.topLeft(), src, s);
+        else
+            Painter().drawImage(d.topLeft(), src, s);
     } else {
         source.Finish();
-        if (d.size() == s.size())
-            Painter().drawImage(d.topLeft(), source.Owner.Pixels, s);
-        else
-            Painter().drawImage(d, source.Owner.Pixels, s);
+        Painter().drawImage(d, source.Owner.Pixels, s);
     }
     Changed();
 }
@@ -272,7 +255,11 @@ void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect
 void Canvas::Draw(int x, int y, const Bitmap& source) {
     if (&source == &Owner || source.Empty())
         return;
-    Painter().drawImage(QPoint(x, y), source.Image());
+    const QImage& src = source.Image();
+    if (src.format() == QImage::Format_RGB888)
+        Pixels().Copy(QPoint(x, y), src, src.rect());
+    else
+        Painter().drawImage(QPoint(x, y), src);
     Changed();
 }
 

@@ -13,12 +13,16 @@
 #include "Types.h"
 
 #include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Bitmap;
+class Raster;
 class QPainter;
 class QFont;
 
@@ -95,8 +99,10 @@ private:
     QPainter& Painter();  // opened on first use, kept open until the pixels are read
     void Finish();        // ends painting so the bitmap's pixels can be read or replaced
     void Changed();
+    Raster Pixels();      // direct access for the canvas's own rasteriser
 
     Bitmap& Owner;
     std::unique_ptr<QPainter> ActivePainter;
     QPoint Pos;
+    unsigned char* CachedBits = nullptr;
 };

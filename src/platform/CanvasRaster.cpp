@@ -1,0 +1,311 @@
+#include "CanvasRaster.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+inline void Put(uchar* p, TColor c) {
+    p[0] = uchar(c & 0xFF);
+    p[1] = uchar((c >> 8) & 0xFF);
+    p[2] = uchar((c >> 16) & 0xFF);
+}
+
+// A closed interval of x on one row; the integers inside are First()..Last().
+struct Interval {
+    double Lo, Hi;
+    static constexpr double Inf = 1e300;
+    bool Empty() const { return Lo > Hi; }
+    Interval And(const Interval& o) const { return {std::max(Lo, o.Lo), std::min(Hi, o.Hi)}; }
+    // The complement of a half-line is the opposite half-line (its edge point aside).
+    Interval Not() const {
+        constexpr double e = 1e-9;
+        if (Lo <= -Inf && Hi >= Inf)
+            return {Inf, -Inf};
+        if (Empty())
+            return {-Inf, Inf};
+        return Lo <= -Inf ? Interval{Hi + e, Inf} : Interval{-Inf, Lo - e};
+    }
+    int First() const { return Lo <= -Inf ? INT32_MIN / 2 : int(std::ceil(Lo - 1e-9)); }
+    int Last() const { return Hi >= Inf ? INT32_MAX / 2 : int(std::floor(Hi + 1e-9)); }
+};
+
+// The x with a * x + b >= 0.
+Interval AtLeastZero(double a, double b) {
+    constexpr double inf = Interval::Inf;
+    if (std::abs(a) < 1e-12)
+        return b >= -1e-9 ? Interval{-inf, inf} : Interval{inf, -inf};
+    return a > 0 ? Interval{-b / a, inf} : Interval{-inf, -b / a};
+}
+
+} // namespace
+
+void Raster::Span(int y, int x0, int x1, TColor c) {
+    if (y < 0 || y >= H)
+        return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, W - 1);
+    if (x0 > x1)
+        return;
+    uchar* p = Bits + std::ptrdiff_t(y) * Stride + x0 * 3;
+    const uchar r = uchar(c & 0xFF), g = uchar((c >> 8) & 0xFF), b = uchar((c >> 16) & 0xFF);
+    for (int x = x0; x <= x1; ++x, p += 3) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+}
+
+void Raster::Fill(const QRect& r, TColor c) {
+    if (r.isEmpty())
+        return;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        Span(y, r.left(), r.right(), c);
+}
+
+void Raster::Frame(const QRect& outer, const QRect& inner, TColor c) {
+    if (inner.isEmpty()) {
+        Fill(outer, c);
+        return;
+    }
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        if (y < inner.top() || y > inner.bottom()) {
+            Span(y, outer.left(), outer.right(), c);
+        } else {
+            Span(y, outer.left(), inner.left() - 1, c);
+            Span(y, inner.right() + 1, outer.right(), c);
+        }
+    }
+}
+
+void Raster::Plot(int x, int y, TColor c) {
+    if (x >= 0 && y >= 0 && x < W && y < H)
+        Put(Bits + std::ptrdiff_t(y) * Stride + x * 3, c);
+}
+
+void Raster::Line(int x0, int y0, int x1, int y1, TColor c) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    if (dy == 0) {
+        Span(y0, std::min(x0, x1 + (x1 > x0 ? -1 : 1)), std::max(x0, x1 + (x1 > x0 ? -1 : 1)), c);
+        return;
+    }
+    const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+    int err = dx - dy;
+    while (!(x0 == x1 && y0 == y1)) {
+        Plot(x0, y0, c);
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x0 += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void Raster::Ellipse(const QRect& box, int penWidth, TColor pen, bool fill, TColor brush) {
+    // Pixel centres inside the continuous ellipse that fills the box edge to edge.
+    const double cx = box.left() + (box.width() - 1) / 2.0;
+    const double cy = box.top() + (box.height() - 1) / 2.0;
+    const double rx = box.width() / 2.0, ry = box.height() / 2.0;
+    const double irx = rx - penWidth, iry = ry - penWidth;
+    auto halfWidth = [](double r1, double r2, double dy) {
+        const double t = 1.0 - (dy * dy) / (r2 * r2);
+        return t < 0 ? -1.0 : r1 * std::sqrt(t);
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const double dy = y - cy;
+        const double ho = halfWidth(rx, ry, dy);
+        if (ho < 0)
+            continue;
+        const int x0 = int(std::ceil(cx - ho - 1e-9)), x1 = int(std::floor(cx + ho + 1e-9));
+        if (x0 > x1)
+            continue;
+        const double hi = (irx > 0 && iry > 0) ? halfWidth(irx, iry, dy) : -1.0;
+        int i0 = x1 + 1, i1 = x1;  // inner span, empty unless the row crosses the inside
+        if (hi >= 0) {
+            i0 = int(std::ceil(cx - hi - 1e-9));
+            i1 = int(std::floor(cx + hi + 1e-9));
+        }
+        if (penWidth <= 0 || i0 > i1) {
+            // The row is all outline, or there is no pen and the row is all inside.
+            if (penWidth > 0)
+                Span(y, x0, x1, pen);
+            else if (fill)
+                Span(y, x0, x1, brush);
+            continue;
+        }
+        Span(y, x0, i0 - 1, pen);
+        Span(y, i1 + 1, x1, pen);
+        if (fill)
+            Span(y, i0, i1, brush);
+    }
+}
+
+void Raster::Band(const QRect& box, int width, double startDeg, double spanDeg, TColor c) {
+    const double cx = box.left() + (box.width() - 1) / 2.0;
+    const double cy = box.top() + (box.height() - 1) / 2.0;
+    // The pen runs along the ellipse through the centres of the box's edge pixels.
+    const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
+    const double half = width / 2.0;
+    const double orx = rx + half, ory = ry + half;
+    const double irx = std::max(0.0, rx - half), iry = std::max(0.0, ry - half);
+    const double a0 = startDeg * M_PI / 180.0, a1 = (startDeg + spanDeg) * M_PI / 180.0;
+    const double sx = std::cos(a0), sy = std::sin(a0), ex = std::cos(a1), ey = std::sin(a1);
+    const int top = int(std::ceil(cy - ory)), bottom = int(std::floor(cy + ory));
+    for (int y = std::max(top, 0); y <= std::min(bottom, H - 1); ++y) {
+        const double dy = y - cy;
+        const double to = 1.0 - (dy * dy) / (ory * ory);
+        if (to < 0)
+            continue;
+        const double ho = orx * std::sqrt(to);
+        const double ti = (irx > 0 && iry > 0) ? 1.0 - (dy * dy) / (iry * iry) : -1.0;
+        const double hi = ti > 0 ? irx * std::sqrt(ti) : -1.0;
+        const int x0 = std::max(int(std::ceil(cx - ho)), 0);
+        const int x1 = std::min(int(std::floor(cx + ho)), W - 1);
+        // Pixels strictly inside the inner edge are skipped as one run.
+        int i0 = x1 + 1, i1 = x1;
+        if (hi >= 0) {
+            i0 = int(std::floor(cx - hi)) + 1;
+            i1 = int(std::ceil(cx + hi)) - 1;
+        }
+        // On one row each radial's side is a half-line of x, so the sweep is one interval
+        // (span up to 180 degrees) or the outside of one (a larger span).
+        const double vy = -dy;
+        const Interval a = AtLeastZero(-sy, sy * cx + sx * vy);  // counter-clockwise of start
+        const Interval b = AtLeastZero(ey, -ey * cx - vy * ex);  // clockwise of end
+        auto run = [&](int from, int to) {
+            if (from > to)
+                return;
+            if (spanDeg >= 360.0) {
+                Span(y, from, to, c);
+            } else if (spanDeg <= 180.0) {
+                const Interval both = a.And(b);
+                Span(y, std::max(from, both.First()), std::min(to, both.Last()), c);
+            } else {
+                const Interval neither = a.Not().And(b.Not());
+                if (neither.Empty()) {
+                    Span(y, from, to, c);
+                } else {
+                    Span(y, from, std::min(to, neither.First() - 1), c);
+                    Span(y, std::max(from, neither.Last() + 1), to, c);
+                }
+            }
+        };
+        if (i0 > i1) {
+            run(x0, x1);
+        } else {
+            run(x0, std::min(i0 - 1, x1));
+            run(std::max(i1 + 1, x0), x1);
+        }
+    }
+}
+
+void Raster::Copy(const QPoint& to, const QImage& src, const QRect& from) {
+    QRect s = from.intersected(src.rect());
+    int dx = to.x() + (s.left() - from.left()), dy = to.y() + (s.top() - from.top());
+    if (dx < 0) {
+        s.setLeft(s.left() - dx);
+        dx = 0;
+    }
+    if (dy < 0) {
+        s.setTop(s.top() - dy);
+        dy = 0;
+    }
+    const int w = std::min(s.width(), W - dx), h = std::min(s.height(), H - dy);
+    if (w <= 0 || h <= 0)
+        return;
+    for (int row = 0; row < h; ++row) {
+        const uchar* sp = src.constScanLine(s.top() + row) + s.left() * 3;
+        uchar* dp = Bits + std::ptrdiff_t(dy + row) * Stride + dx * 3;
+        std::memmove(dp, sp, size_t(w) * 3);
+    }
+}
+
+// ---- glyphs
+
+namespace {
+
+} // namespace
+
+const GlyphSet& GlyphSet::For(const TFont& font) {
+    // A handful of fonts are in use at a time; a short list beats hashing a key per call.
+    struct Entry {
+        TFont Font;
+        std::unique_ptr<GlyphSet> Set;
+    };
+    static std::vector<Entry> sets;
+    for (const Entry& e : sets)
+        if (e.Font.Size == font.Size && e.Font.PixelHeight == font.PixelHeight &&
+            e.Font.Bold == font.Bold && e.Font.Italic == font.Italic && e.Font.Name == font.Name)
+            return *e.Set;
+    sets.push_back({font, std::unique_ptr<GlyphSet>(new GlyphSet(font))});
+    return *sets.back().Set;
+}
+
+GlyphSet::GlyphSet(const TFont& font) : Font(font.ToQFont()) {
+    const QFontMetrics m(Font);
+    LineHeight = m.height();
+    Asc = m.ascent();
+    Basic.resize(0x500);
+    Ready.assign(0x500, false);
+}
+
+const GlyphSet::Glyph& GlyphSet::Get(char16_t ch) const {
+    Glyph* slot = nullptr;
+    if (ch < Basic.size()) {
+        if (Ready[ch])
+            return Basic[ch];
+        slot = &Basic[ch];
+        Ready[ch] = true;
+    } else {
+        for (auto& [c, g] : Others)
+            if (c == ch)
+                return g;
+        Others.emplace_back(ch, Glyph{});
+        slot = &Others.back().second;
+    }
+    const QFontMetrics m(Font);
+    const QString s(1, QChar(ch));
+    slot->Advance = m.horizontalAdvance(s);
+    // Render with room for overhangs on either side; keep the pixels that got ink.
+    const int pad = LineHeight / 2 + 2;
+    QImage cell(slot->Advance + 2 * pad, LineHeight + 2, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    {
+        QPainter p(&cell);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(Font);
+        p.setPen(Qt::black);
+        p.drawText(pad, Asc, s);
+    }
+    for (int y = 0; y < cell.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(cell.constScanLine(y));
+        for (int x = 0; x < cell.width(); ++x)
+            if (qGray(line[x]) < 128)
+                slot->Ink.emplace_back(std::int16_t(x - pad), std::int16_t(y));
+    }
+    return *slot;
+}
+
+int GlyphSet::Width(const QString& text) const {
+    int w = 0;
+    for (QChar ch : text)
+        w += Get(ch.unicode()).Advance;
+    return w;
+}
+
+void GlyphSet::Draw(Raster& r, int x, int y, const QString& text, TColor c) const {
+    for (QChar ch : text) {
+        const Glyph& g = Get(ch.unicode());
+        for (const auto& [gx, gy] : g.Ink)
+            r.Plot(x + gx, y + gy, c);
+        x += g.Advance;
+    }
+}
