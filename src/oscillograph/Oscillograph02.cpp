@@ -49,8 +49,8 @@ TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
 
     DrawBitmap = std::make_unique<Bitmap>();
     DrawBitmap->SetPixelFormat(TPixelFormat::pf24bit);
-    DrawBitmap->SetHeight(Image->height());
-    DrawBitmap->SetWidth(Image->width());
+    // Both sides at once: an empty bitmap given only a height stays 0 x 0.
+    DrawBitmap->SetSize(Image->width(), Image->height());
 
     ValueLabel = std::make_unique<QLabel>(Panel.get());
     ValueLabel->setGeometry(2, ph - 18, pw - 4, 16);
@@ -192,6 +192,22 @@ void TOscillograph::ClearBitmap(TColor Color) {
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.FillRect(TRect{0, 0, DrawBitmap->Width(), DrawBitmap->Height()});
     PointIndex = 0;
+}
+
+// The printf-style format of the scale labels, by the magnitude of the scale: right-aligned in
+// at least five characters, fewer decimals as the numbers grow.
+QString TOscillograph::LabelFormat(Extended Max) {
+    if (Max > 10000)
+        return QStringLiteral("%5.0f");
+    if (Max >= 1000)
+        return QStringLiteral("%5.1f");
+    if (Max >= 100)
+        return QStringLiteral("%5.2f");
+    if (Max >= 10)
+        return QStringLiteral("%5.3f");
+    if (Max >= 1)
+        return QStringLiteral("%5.4f");
+    return QStringLiteral("%5.5f");
 }
 
 void TOscillograph::DrawGrid() {

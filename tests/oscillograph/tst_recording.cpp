@@ -1,0 +1,393 @@
+// Recording points into an oscillogram file: dialogs, the state machine and the file itself.
+
+#include "Oscillograph02.h"
+
+#include "Cp1251.h"
+#include "Dialogs.h"
+#include "TextFormat.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QAction* MenuItem(TOscillograph& osc, const char* name) {
+    return osc.Menu->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QByteArray ReadAll(const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Lines of a file that must end every line with CR LF.
+QList<QByteArray> CrLfLines(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+int SaveCalls(const ScriptedDialogs& d) {
+    int n = 0;
+    for (const ScriptedDialogs::Call& c : d.Calls)
+        n += c.What == ScriptedDialogs::Kind::SaveFile ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestRecording : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        SetDecimalSeparator(QLatin1Char('.'));
+        Parent = std::make_unique<QWidget>();
+        Dlg = std::make_unique<ScriptedDialogs>();
+        Dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(Dir->isValid());
+        Osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        Osc->SetTitle(QStringLiteral("Виброметр 1"));
+    }
+    void cleanup() {
+        Osc.reset();
+        Dir.reset();
+        Dlg.reset();
+        Parent.reset();
+        ResetDecimalSeparator();
+    }
+
+    void twoHundredPoints() {
+        const QString name = Dir->filePath(QStringLiteral("osc.txt"));
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        QVERIFY(Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0); // armed: nothing recorded before the first sample
+        for (int i = 0; i < 199; ++i) {
+            Osc->AddValue(i * 0.5);
+            Osc->Repaint();
+        }
+        QCOMPARE(SaveCalls(*Dlg), 0);
+        QCOMPARE(Osc->RecordedCount, 199);
+        Dlg->AnswerText(name);
+        Osc->AddValue(99.5); // the 200th sample opens the save dialog
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(Osc->RecordLines->isEmpty());
+        const QByteArray bytes = ReadAll(name);
+        const QList<QByteArray> lines = CrLfLines(bytes);
+        QCOMPARE(lines.size(), 203);
+        QVERIFY(bytes.endsWith("\r\n"));
+        for (const QByteArray& l : lines)
+            QVERIFY(l.endsWith('\r'));
+        QCOMPARE(lines[2],
+                 QByteArray("// \xD2\xEE\xF7\xEA\xE0\t\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5\r"));
+        QCOMPARE(lines[3], QByteArray("   0\t0\r"));
+        QCOMPARE(lines[4], QByteArray("   1\t0.5\r"));
+        QCOMPARE(lines[202], QByteArray("   199\t99.5\r"));
+        QVERIFY(Dlg->MessageTexts().isEmpty());
+        // The next samples are not recorded.
+        Osc->AddValue(1);
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+    }
+
+    void headerBytes() {
+        const QString name = Dir->filePath(QStringLiteral("h.txt"));
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        const QDateTime before = QDateTime::currentDateTime();
+        Osc->AddValue(1);
+        const QDateTime after = QDateTime::currentDateTime();
+        Dlg->AnswerText(name);
+        Osc->AddValue(2);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 5);
+        // "// Осциллограмма :   Виброметр 1" in Windows-1251.
+        QCOMPARE(lines[0], QByteArray("// \xCE\xF1\xF6\xE8\xEB\xEB\xEE\xE3\xF0\xE0\xEC\xEC\xE0 :   "
+                                      "\xC2\xE8\xE1\xF0\xEE\xEC\xE5\xF2\xF0 1\r"));
+        const QString dateLine = FromCp1251(lines[1].chopped(1));
+        const QString prefix = QStringLiteral("// Дата и время записи : ");
+        QVERIFY(dateLine == prefix + DateTimeToStr(before) ||
+                dateLine == prefix + DateTimeToStr(after));
+    }
+
+    void pointLines_data() {
+        QTest::addColumn<QChar>("sep");
+        QTest::newRow("comma") << QChar(',');
+        QTest::newRow("point") << QChar('.');
+    }
+    void pointLines() {
+        QFETCH(QChar, sep);
+        SetDecimalSeparator(sep);
+        const QString name = Dir->filePath(QStringLiteral("p.txt"));
+        Osc->RecordPoints = 4;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1.25);
+        Osc->AddValue(-0.5);
+        Osc->AddValue(3);
+        Dlg->AnswerText(name);
+        Osc->AddValue(0.000125);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 7);
+        const QByteArray s(1, char(sep.unicode()));
+        QCOMPARE(lines[3], "   0\t1" + s + "25\r");
+        QCOMPARE(lines[4], "   1\t-0" + s + "5\r");
+        QCOMPARE(lines[5], QByteArray("   2\t3\r"));
+        QCOMPARE(lines[6], "   3\t0" + s + "000125\r");
+    }
+
+    void shortCountsEndAtSecondPoint_data() {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("one") << QStringLiteral("1");
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("negative") << QStringLiteral("-7");
+    }
+    void shortCountsEndAtSecondPoint() {
+        QFETCH(QString, count);
+        Dlg->AnswerText(count);
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QCOMPARE(Osc->RecordPoints, count.toInt());
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(10);
+        QCOMPARE(SaveCalls(*Dlg), 0); // the first point never ends a recording
+        QVERIFY(Osc->Recording);
+        const QString name = Dir->filePath(QStringLiteral("s.txt"));
+        Dlg->AnswerText(name);
+        Osc->AddValue(11);
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[3], QByteArray("   0\t10\r"));
+        QCOMPARE(lines[4], QByteArray("   1\t11\r"));
+    }
+
+    void loweringCountEndsAtNextSample() {
+        Dlg->AnswerText(QStringLiteral("10"));
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        for (int i = 0; i < 5; ++i)
+            Osc->AddValue(i);
+        Dlg->AnswerText(QStringLiteral("3"));
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QVERIFY(Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 5);
+        const QString name = Dir->filePath(QStringLiteral("l.txt"));
+        Dlg->AnswerText(name);
+        Osc->AddValue(5);
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        QVERIFY(!Osc->Recording);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines[8], QByteArray("   5\t5\r"));
+    }
+
+    void countDialog() {
+        Dlg->AnswerText(QStringLiteral("abc"));
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QCOMPARE(Dlg->Calls.size(), size_t(2));
+        const ScriptedDialogs::Call& ask = Dlg->Calls[0];
+        QCOMPARE(ask.What, ScriptedDialogs::Kind::InputText);
+        QCOMPARE(ask.Caption, QStringLiteral("Новое число точек для записи в файл"));
+        QCOMPARE(ask.Text, QStringLiteral("Текущее значение числа точек : 200"));
+        QCOMPARE(ask.Initial, QString());
+        const ScriptedDialogs::Call& msg = Dlg->Calls[1];
+        QCOMPARE(msg.What, ScriptedDialogs::Kind::Message);
+        QCOMPARE(msg.MsgKind, TMsgKind::mtInformation);
+        QCOMPARE(msg.Buttons, TMsgButtons::mbOK);
+        QCOMPARE(msg.Text, QStringLiteral("Не могу преобразовать введеный\r\nтекст в целое "
+                                          "число ...\r\nЧисло точек осталось прежним.  "));
+        QCOMPARE(Osc->RecordPoints, 200);
+
+        Dlg->AnswerCancel();
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QCOMPARE(Dlg->Calls.size(), size_t(3)); // no message on cancel
+        QCOMPARE(Osc->RecordPoints, 200);
+
+        Dlg->AnswerText(QStringLiteral(" 35 "));
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QCOMPARE(Osc->RecordPoints, 35);
+        Dlg->AnswerCancel();
+        MenuItem(*Osc, "M_SET_PNT")->trigger();
+        QCOMPARE(Dlg->Calls.back().Text, QStringLiteral("Текущее значение числа точек : 35"));
+        QCOMPARE(Dlg->MessageTexts().size(), 1);
+    }
+
+    void saveDialogFilter() {
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Dlg->AnswerCancel();
+        Osc->AddValue(2);
+        QCOMPARE(Dlg->Calls.size(), size_t(1));
+        const ScriptedDialogs::Call& c = Dlg->Calls[0];
+        QCOMPARE(c.What, ScriptedDialogs::Kind::SaveFile);
+        QCOMPARE(c.Filter, QStringLiteral("Oscillogramma (*.txt)|*.TXT"));
+        QCOMPARE(c.Initial, QString());
+        QCOMPARE(c.DefaultExt, QString());
+        // Cancelled: nothing written, no message, the recording is gone.
+        QVERIFY(QDir(Dir->path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(Osc->RecordLines->isEmpty());
+    }
+
+    void extensionRule_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("upper TXT kept") << "osc.TXT"
+                                        << "osc.TXT";
+        QTest::newRow("mixed case kept") << "osc.TxT"
+                                         << "osc.TxT";
+        QTest::newRow("lower kept") << "osc.txt"
+                                    << "osc.txt";
+        QTest::newRow("no extension") << "osc"
+                                      << "osc.txt";
+        QTest::newRow("other extension") << "a.dat"
+                                         << "a.dat.txt";
+        QTest::newRow("dot in folder only") << "sub.d/osc"
+                                            << "sub.d/osc.txt";
+    }
+    void extensionRule() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QVERIFY(QDir(Dir->path()).mkpath(QStringLiteral("sub.d")));
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Dlg->AnswerText(Dir->filePath(chosen));
+        Osc->AddValue(2);
+        QVERIFY(QFile::exists(Dir->filePath(written)));
+        QCOMPARE(CrLfLines(ReadAll(Dir->filePath(written))).size(), 5);
+        if (chosen != written)
+            QVERIFY(!QFile::exists(Dir->filePath(chosen)));
+    }
+
+    void replacesExistingFile() {
+        const QString name = Dir->filePath(QStringLiteral("r.txt"));
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, 'x'));
+        }
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Dlg->AnswerText(name);
+        Osc->AddValue(2);
+        const QByteArray bytes = ReadAll(name);
+        QVERIFY(!bytes.contains('x'));
+        QCOMPARE(CrLfLines(bytes).size(), 5);
+    }
+
+    void writeFailureIsReported() {
+        // A path under a regular file cannot be created, not even by root.
+        const QString blocker = Dir->filePath(QStringLiteral("file.txt"));
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString name = blocker + QStringLiteral("/osc.txt");
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Dlg->AnswerText(name);
+        Osc->AddValue(2);
+        QCOMPARE(Dlg->MessageTexts(),
+                 QStringList{QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name});
+        QCOMPARE(Dlg->Calls.back().MsgKind, TMsgKind::mtError);
+        QCOMPARE(Dlg->Calls.back().Buttons, TMsgButtons::mbOK);
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        // The oscillograph goes on, and records again.
+        Osc->AddValue(3);
+        Osc->Repaint();
+        QCOMPARE(Osc->Queue->Count, 3);
+        const QString good = Dir->filePath(QStringLiteral("good.txt"));
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(4);
+        Dlg->AnswerText(good);
+        Osc->AddValue(5);
+        QCOMPARE(CrLfLines(ReadAll(good)).size(), 5);
+    }
+
+    void clearHistoryDiscards() {
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        for (int i = 0; i < 3; ++i)
+            Osc->AddValue(i);
+        QCOMPARE(Osc->RecordedCount, 3);
+        Osc->ClearHistory();
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(Osc->RecordLines->isEmpty());
+        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
+        QCOMPARE(Osc->TitleLabel->text(), QStringLiteral("  Виброметр 1"));
+        for (int i = 0; i < 300; ++i)
+            Osc->AddValue(i);
+        QVERIFY(Dlg->Calls.empty()); // no save dialog ever opened
+    }
+
+    void incrementModeRecordsRawSamples() {
+        MenuItem(*Osc, "M_INC")->trigger();
+        Osc->RecordPoints = 3;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(5);
+        Osc->Repaint();
+        Osc->AddValue(7);
+        Osc->Repaint();
+        QCOMPARE(Osc->ValueLabel->text(), QStringLiteral(" Текущее приращение :  2.000 "));
+        const QString name = Dir->filePath(QStringLiteral("i.txt"));
+        Dlg->AnswerText(name);
+        Osc->AddValue(7.5);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[3], QByteArray("   0\t5\r"));
+        QCOMPARE(lines[4], QByteArray("   1\t7\r"));
+        QCOMPARE(lines[5], QByteArray("   2\t7.5\r"));
+    }
+
+    void recordingMark() {
+        QWidget* label = Osc->TitleLabel.get();
+        const QColor aqua(0, 255, 255);
+        QVERIFY(Osc->TitleLabel->grab().toImage().pixelColor(15, 8) != aqua);
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        QVERIFY(Osc->TitleLabel->RecordingMarkShown());
+        QCOMPARE(Osc->TitleLabel->text(), QStringLiteral("  Виброметр 1")); // caption kept
+        const QImage marked = label->grab().toImage();
+        QCOMPARE(marked.pixelColor(15, 8), aqua);
+        QCOMPARE(marked.pixelColor(9, 8), aqua);
+        QVERIFY(marked.pixelColor(23, 8) != aqua); // the box ends at x = 21
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();    // a second start changes nothing
+        QVERIFY(Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        Osc->RecordPoints = 2;
+        Osc->AddValue(1);
+        Dlg->AnswerCancel();
+        Osc->AddValue(2); // ends the recording: the title comes back
+        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
+        QVERIFY(label->grab().toImage().pixelColor(15, 8) != aqua);
+    }
+
+    void freeWhileRecording() {
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Osc->AddValue(2);
+        Osc.reset(); // the lines go with the oscillograph; no dialog
+        QVERIFY(Dlg->Calls.empty());
+    }
+
+private:
+    std::unique_ptr<QWidget> Parent;
+    std::unique_ptr<ScriptedDialogs> Dlg;
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<TOscillograph> Osc;
+};
+
+QTEST_MAIN(TestRecording)
+#include "tst_recording.moc"
