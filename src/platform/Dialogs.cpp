@@ -47,7 +47,10 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
 
 std::optional<QString> RunSaveDialog(const QString& filter, const QString& initialDir,
                                      const QString& defaultExt, const QString& title) {
-    QFileDialog dialog(Parent(), title, initialDir, QtDialogs::QtFilter(filter));
+    QFileDialog dialog(Parent(), title, initialDir, QtDialogs::AnyCaseQtFilter(filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The callers ask their own overwrite questions, or replace without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QString ext = defaultExt;
@@ -122,11 +125,13 @@ std::optional<QString> QtDialogs::InputText(const QString& caption, const QStrin
 
 std::optional<QString> QtDialogs::OpenFile(const QString& filter, const QString& initialDir,
                                            const QString& title) {
-    const QString name =
-        QFileDialog::getOpenFileName(Parent(), title, initialDir, QtFilter(filter));
-    if (name.isEmpty())
+    QFileDialog dialog(Parent(), title, initialDir, AnyCaseQtFilter(filter));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return name;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtDialogs::SaveFile(const QString& filter, const QString& initialDir,
@@ -145,7 +150,24 @@ std::optional<TColor> QtDialogs::ChooseColor(TColor initial) {
     return FromQColor(c);
 }
 
-QString QtDialogs::QtFilter(const QString& filter) {
+namespace {
+
+QString AnyCasePattern(const QString& pattern) {
+    if (pattern.contains(QLatin1Char('[')))
+        return pattern; // already a character set; leave it as written
+    QString out;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower == upper)
+            out += c;
+        else
+            out += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+    }
+    return out;
+}
+
+QString ConvertFilter(const QString& filter, bool anyCase) {
     if (filter.isEmpty())
         return QString();
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -156,7 +178,7 @@ QString QtDialogs::QtFilter(const QString& filter) {
         if (i + 1 < parts.size())
             for (const QString& p : parts[i + 1].split(QLatin1Char(';')))
                 if (!p.trimmed().isEmpty())
-                    patterns << p.trimmed();
+                    patterns << (anyCase ? AnyCasePattern(p.trimmed()) : p.trimmed());
         if (name.isEmpty() && patterns.isEmpty())
             continue; // a trailing '|'
         if (patterns.isEmpty())
@@ -167,6 +189,16 @@ QString QtDialogs::QtFilter(const QString& filter) {
         out << (name.isEmpty() ? list : name + QLatin1Char(' ') + list);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString QtDialogs::QtFilter(const QString& filter) {
+    return ConvertFilter(filter, false);
+}
+
+QString QtDialogs::AnyCaseQtFilter(const QString& filter) {
+    return ConvertFilter(filter, true);
 }
 
 // ---- Scripted dialogs for tests

@@ -57,6 +57,9 @@ public:
 
     // "Name (*.txt)|*.TXT" in the system's form becomes Qt's "Name (*.txt) (*.TXT)".
     static QString QtFilter(const QString& filter);
+    // The same, with every letter of a pattern matching either case ("*.[tT][xX][tT]"), as the
+    // system's file dialogs match names; the dialogs hide these patterns behind the names.
+    static QString AnyCaseQtFilter(const QString& filter);
 };
 
 // Records calls; answers decisions from a queue. A call that needs an answer nobody

@@ -105,22 +105,37 @@ void TestPlatform::scriptedMissingAnswerIsFatal() {
 void TestPlatform::qtFilter_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("anyCase");
     QTest::newRow("two entries") << "A (*.x)|*.X|B|*.b"
-                                 << "A (*.x) (*.X);;B (*.b)";
+                                 << "A (*.x) (*.X);;B (*.b)"
+                                 << "A (*.x) (*.[xX]);;B (*.[bB])";
     QTest::newRow("several patterns") << "Text (*.txt)|*.txt;*.log"
-                                      << "Text (*.txt) (*.txt *.log)";
+                                      << "Text (*.txt) (*.txt *.log)"
+                                      << "Text (*.txt) (*.[tT][xX][tT] *.[lL][oO][gG])";
+    QTest::newRow("system form") << "Graphics files (*.jpg)|*.JPG"
+                                 << "Graphics files (*.jpg) (*.JPG)"
+                                 << "Graphics files (*.jpg) (*.[jJ][pP][gG])";
     QTest::newRow("empty") << ""
+                           << ""
                            << "";
     QTest::newRow("name without pattern") << "All"
+                                          << "All (*)"
                                           << "All (*)";
     QTest::newRow("trailing bar") << "JPEG|*.jpg|"
-                                  << "JPEG (*.jpg)";
+                                  << "JPEG (*.jpg)"
+                                  << "JPEG (*.[jJ][pP][gG])";
+    QTest::newRow("digits and sets stay") << "D|*.mp3;*.[ab]"
+                                          << "D (*.mp3 *.[ab])"
+                                          << "D (*.[mM][pP]3 *.[ab])";
     QTest::newRow("Cyrillic name")
-        << QString::fromUtf8("Спектр|*.spc") << QString::fromUtf8("Спектр (*.spc)");
+        << QString::fromUtf8("Спектр|*.spc") << QString::fromUtf8("Спектр (*.spc)")
+        << QString::fromUtf8("Спектр (*.[sS][pP][cC])");
 }
 
 void TestPlatform::qtFilter() {
     QFETCH(QString, filter);
     QFETCH(QString, expected);
+    QFETCH(QString, anyCase);
     QCOMPARE(QtDialogs::QtFilter(filter), expected);
+    QCOMPARE(QtDialogs::AnyCaseQtFilter(filter), anyCase);
 }
