@@ -286,17 +286,18 @@ QString FormatInt(const QString& format, std::int64_t v) {
 }
 
 QString LabelFormat(Extended v) {
+    // The first threshold is strict: 10000 itself keeps one decimal.
     if (v > 10000)
-        return Format(QStringLiteral("%5.0f"), v);
+        return QStringLiteral("%5.0f");
     if (v >= 1000)
-        return Format(QStringLiteral("%5.1f"), v);
+        return QStringLiteral("%5.1f");
     if (v >= 100)
-        return Format(QStringLiteral("%5.2f"), v);
+        return QStringLiteral("%5.2f");
     if (v >= 10)
-        return Format(QStringLiteral("%5.3f"), v);
+        return QStringLiteral("%5.3f");
     if (v >= 1)
-        return Format(QStringLiteral("%5.4f"), v);
-    return Format(QStringLiteral("%5.5f"), v);
+        return QStringLiteral("%5.4f");
+    return QStringLiteral("%5.5f"); // below 1, negative values and NaN included
 }
 
 bool TextToFloat(const QString& text, Extended& value, QChar separator) {

@@ -139,28 +139,42 @@ void TestPlatform::formatInt() {
 }
 
 void TestPlatform::labelFormat_data() {
-    ValueColumns();
-    AddBoth("above 10000", 12345.6L, "12346");
-    AddBoth("10000 itself", 10000.0L, "10000.0");
-    AddBoth("1000", 1000.0L, "1000.0");
-    AddBoth("just below 1000", 999.5L, "999.50");
-    AddBoth("100", 100.0L, "100.00");
-    AddBoth("just below 100", 99.5L, "99.500");
-    AddBoth("10", 10.0L, "10.000");
-    AddBoth("just below 10", 9.87654L, "9.8765");
-    AddBoth("1", 1.0L, "1.0000");
-    AddBoth("0.5", 0.5L, "0.50000");
-    AddBoth("0", 0.0L, "0.00000");
-    AddBoth("negative", -3.25L, "-3.25000");
-    AddBoth("large negative", -20000.0L, "-20000.00000");
+    QTest::addColumn<QChar>("sep");
+    QTest::addColumn<Extended>("v");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected"); // v in its own format
+    const auto add = [](const char* name, Extended v, const char* format, const char* expected) {
+        for (const char sep : {'.', ','}) {
+            QString e = QString::fromLatin1(expected);
+            e.replace(QLatin1Char('.'), QLatin1Char(sep));
+            QTest::addRow("%s [%c]", name, sep)
+                << QChar::fromLatin1(sep) << v << QString::fromLatin1(format) << e;
+        }
+    };
+    add("above 10000", 12345.6L, "%5.0f", "12346");
+    add("10000 itself", 10000.0L, "%5.1f", "10000.0");
+    add("1000", 1000.0L, "%5.1f", "1000.0");
+    add("just below 1000", 999.5L, "%5.2f", "999.50");
+    add("100", 100.0L, "%5.2f", "100.00");
+    add("just below 100", 99.5L, "%5.3f", "99.500");
+    add("10", 10.0L, "%5.3f", "10.000");
+    add("just below 10", 9.87654L, "%5.4f", "9.8765");
+    add("1", 1.0L, "%5.4f", "1.0000");
+    add("0.5", 0.5L, "%5.5f", "0.50000");
+    add("0", 0.0L, "%5.5f", "0.00000");
+    add("negative", -3.25L, "%5.5f", "-3.25000");
+    add("large negative", -20000.0L, "%5.5f", "-20000.00000");
+    add("nan", std::numeric_limits<Extended>::quiet_NaN(), "%5.5f", "  NAN");
 }
 
 void TestPlatform::labelFormat() {
     QFETCH(QChar, sep);
     QFETCH(Extended, v);
+    QFETCH(QString, format);
     QFETCH(QString, expected);
     SetDecimalSeparator(sep);
-    QCOMPARE(LabelFormat(v), expected);
+    QCOMPARE(LabelFormat(v), format);
+    QCOMPARE(Format(LabelFormat(v), v), expected);
 }
 
 void TestPlatform::separatorDefaultsToRegional() {
