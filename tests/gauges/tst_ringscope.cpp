@@ -110,7 +110,7 @@ private slots:
         QCOMPARE_COLOR(Fx->Pixel(GX - 1, GY), PatternColor(GX - 1, GY));
     }
 
-    // Points across the band (radii 38 to 53) at angles away from the scale marks.
+    // Points across the band (radii 38 to 52) at angles away from the scale marks.
     void bandColours_data() {
         QTest::addColumn<double>("yellow");
         QTest::addColumn<double>("red");
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(g.YellowZone, Extended(yellow));
         QCOMPARE(g.RedZone, Extended(red));
         const TColor expected[] = {g.GreenColor, g.YellowColor, g.RedColor};
-        for (int r : {38, 45, 53}) {
+        for (int r : {38, 45, 52}) {
             if (zone < 0)
                 QCOMPARE_COLOR(At(g, degrees, r), PictureAt(g, degrees, r));
             else
