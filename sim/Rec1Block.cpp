@@ -8,7 +8,8 @@ namespace sim {
 namespace {
 
 void PutField(QByteArray& block, int offset, int size, const QByteArray& text) {
-    std::memcpy(block.data() + offset, text.constData(), size_t(std::min<qsizetype>(size, text.size())));
+    std::memcpy(block.data() + offset, text.constData(),
+                size_t(std::min<qsizetype>(size, text.size())));
 }
 
 } // namespace

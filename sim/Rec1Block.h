@@ -14,7 +14,9 @@ constexpr int kRec1Size = 287;
 constexpr int kStampSize = 11;
 constexpr int kFieldSize = 23;
 
-constexpr int FieldOffset(int index) { return kStampSize + kFieldSize * index; }
+constexpr int FieldOffset(int index) {
+    return kStampSize + kFieldSize * index;
+}
 
 // Eight decimal digits of the sequence number (it wraps after 99999999).
 QByteArray StampText(std::uint64_t seq);

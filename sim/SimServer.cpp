@@ -39,7 +39,8 @@ QString Describe(const QByteArray& line) {
         return Printable(line);
     const QByteArray rest = line.mid(4);
     const qsizetype colon = rest.indexOf(':');
-    return QStringLiteral("CNN:%1:<password hidden>").arg(Printable(colon < 0 ? rest : rest.left(colon)));
+    return QStringLiteral("CNN:%1:<password hidden>")
+        .arg(Printable(colon < 0 ? rest : rest.left(colon)));
 }
 
 // Compares without an early exit, so the time taken tells nothing about the secret.
@@ -63,7 +64,8 @@ enum class TStage { Login, Get };
 class TSimSession {
 public:
     TSimSession(TSimServer& server, QTcpSocket* socket) : Server(server), Socket(socket) {
-        Peer = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+        Peer =
+            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
     }
 
     QString PeerName() const { return Peer; }
@@ -109,8 +111,8 @@ private:
         const bool userOk = user == Settings().User;
         const bool passwordOk = SameSecret(password, Settings().Password);
         LoggedIn = Settings().Fault != TFault::Refuse && userOk && passwordOk;
-        Log(QStringLiteral("%1: login of \"%2\" %3").arg(Peer, Printable(user),
-                                                          LoggedIn ? "accepted" : "refused"));
+        Log(QStringLiteral("%1: login of \"%2\" %3")
+                .arg(Peer, Printable(user), LoggedIn ? "accepted" : "refused"));
         Reply(TStage::Login, LoggedIn ? "YES" : "NOT");
         if (!LoggedIn && ++Refused >= kMaxRefusedLogins) {
             Log(QStringLiteral("%1: %2 refused logins, closing").arg(Peer).arg(Refused));
@@ -228,10 +230,10 @@ bool ParseFault(const QString& name, TFault& fault) {
     static const struct {
         const char* Name;
         TFault Fault;
-    } kFaults[] = {{"none", TFault::None},       {"refuse", TFault::Refuse},
-                   {"silent", TFault::Silent},   {"late", TFault::Late},
-                   {"split", TFault::Split},     {"drip", TFault::Drip},
-                   {"noblock", TFault::NoBlock}, {"garbage", TFault::Garbage},
+    } kFaults[] = {{"none", TFault::None},         {"refuse", TFault::Refuse},
+                   {"silent", TFault::Silent},     {"late", TFault::Late},
+                   {"split", TFault::Split},       {"drip", TFault::Drip},
+                   {"noblock", TFault::NoBlock},   {"garbage", TFault::Garbage},
                    {"longline", TFault::LongLine}, {"closemid", TFault::CloseMid}};
     for (const auto& f : kFaults)
         if (name == QLatin1String(f.Name)) {
@@ -254,7 +256,9 @@ bool TSimServer::Listen(int port, QString& error) {
     return false;
 }
 
-int TSimServer::Port() const { return Server.serverPort(); }
+int TSimServer::Port() const {
+    return Server.serverPort();
+}
 
 int TSimServer::Delay() const {
     if (Config.DelayMs >= 0)
@@ -290,7 +294,8 @@ void TSimServer::Accept() {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto session = std::make_shared<TSimSession>(*this, socket);
         Log(QStringLiteral("connection from %1").arg(session->PeerName()));
-        QObject::connect(socket, &QIODevice::readyRead, socket, [session] { session->ReadyRead(); });
+        QObject::connect(socket, &QIODevice::readyRead, socket,
+                         [session] { session->ReadyRead(); });
         QObject::connect(socket, &QAbstractSocket::disconnected, socket, [session, socket] {
             Log(QStringLiteral("%1: connection closed").arg(session->PeerName()));
             socket->deleteLater();

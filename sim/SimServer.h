@@ -24,7 +24,7 @@ struct TSimSettings {
     TSimConfig Signals;
     TFault Fault = TFault::None;
     TFaultOn FaultOn = TFaultOn::Both;
-    int DelayMs = -1;          // -1: the fault's own default
+    int DelayMs = -1;           // -1: the fault's own default
     int LongLineLength = 20000; // beyond the client's 16384-byte line limit
 };
 

@@ -42,12 +42,12 @@ double VibrometerRange(int sensor) {
 TSimConfig DefaultConfig() {
     TSimConfig c;
     c.Harmonics = {
-        {0, 3, 4.0, 0},  {0, 7, 2.0, 30},  {0, 12, 1.0, 0},  // peak 7 of 10 (yellow from 6)
-        {1, 2, 40, 0},   {1, 5, 25, 45},   {1, 9, 10, 0},    // 75 of 100 (yellow from 60)
-        {2, 1, 60, 0},   {2, 4, 30, 90},   {2, 10, 15, 0},   // up to 105 of 150 (red from 90)
-        {3, 2, 50, 0},   {3, 6, 30, 60},   {3, 11, 12, 0},   // up to 92 of 150
-        {4, 3, 35, 0},   {4, 8, 20, 120},  {4, 15, 10, 0},   // 65 of 100
-        {5, 1, 3.5, 0},  {5, 5, 2.5, 30},  {5, 9, 1.2, 0},   // 7.2 of 10
+        {0, 3, 4.0, 0}, {0, 7, 2.0, 30}, {0, 12, 1.0, 0}, // peak 7 of 10 (yellow from 6)
+        {1, 2, 40, 0},  {1, 5, 25, 45},  {1, 9, 10, 0},   // 75 of 100 (yellow from 60)
+        {2, 1, 60, 0},  {2, 4, 30, 90},  {2, 10, 15, 0},  // up to 105 of 150 (red from 90)
+        {3, 2, 50, 0},  {3, 6, 30, 60},  {3, 11, 12, 0},  // up to 92 of 150
+        {4, 3, 35, 0},  {4, 8, 20, 120}, {4, 15, 10, 0},  // 65 of 100
+        {5, 1, 3.5, 0}, {5, 5, 2.5, 30}, {5, 9, 1.2, 0},  // 7.2 of 10
     };
     return c;
 }
@@ -113,11 +113,11 @@ TValues SimReading(const TSimConfig& config, std::uint64_t seq) {
 
     const double speedPhase = kTwoPi * double(seq % kSpeedPeriod) / kSpeedPeriod;
     const double altitudePhase = kTwoPi * double(seq % kAltitudePeriod) / kAltitudePeriod;
-    v[6] = 450 - 440 * std::cos(speedPhase);         // 10..890: green, yellow from 300, red 600
-    v[7] = 10000 - 9800 * std::cos(altitudePhase);   // 200..19800: zones at 15000 and 18000
-    v[8] = std::max(-56.5, 15 - 0.0065 * v[7]);      // standard atmosphere, degrees Celsius
+    v[6] = 450 - 440 * std::cos(speedPhase);       // 10..890: green, yellow from 300, red 600
+    v[7] = 10000 - 9800 * std::cos(altitudePhase); // 200..19800: zones at 15000 and 18000
+    v[8] = std::max(-56.5, 15 - 0.0065 * v[7]);    // standard atmosphere, degrees Celsius
     v[9] = 1 + 0.15 * std::sin(kTwoPi * double(seq % kLoadPeriod) / kLoadPeriod);
-    v[10] = 12000 - 0.5 * double(seq % 20000);       // kg, refuelled every 20000 readings
+    v[10] = 12000 - 0.5 * double(seq % 20000); // kg, refuelled every 20000 readings
     v[11] = 0.2 * double(seq);
     for (double& x : v)
         x = Quantise(x);

@@ -16,7 +16,7 @@ namespace sim {
 
 constexpr int kValueCount = 12;
 constexpr int kVibrometers = 6;
-constexpr int kPeriod = 400;     // sampling intervals in one vibration period
+constexpr int kPeriod = 400;      // sampling intervals in one vibration period
 constexpr int kMaxHarmonic = 200; // the highest index 400 intervals can show
 
 struct THarmonic {

@@ -26,7 +26,8 @@ bool ReadPassword(const QString& file, QString& password, QString& error) {
     if (!file.isEmpty()) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString());
+            error =
+                QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString());
             return false;
         }
         QByteArray bytes = f.readAll();
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
                                   QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("refuse, silent, late, split, drip, noblock, garbage, longline or closemid."),
+        QStringLiteral(
+            "refuse, silent, late, split, drip, noblock, garbage, longline or closemid."),
         QStringLiteral("NAME"), QStringLiteral("none"));
     const QCommandLineOption faultOn(
         QStringLiteral("fault-on"),
@@ -100,8 +102,8 @@ int main(int argc, char** argv) {
         QStringLiteral("line-length"),
         QStringLiteral("Length of the longline fault's line. Default 20000."), QStringLiteral("N"),
         QStringLiteral("20000"));
-    parser.addOptions({port, user, passwordFile, harmonics, noise, seed, fault, faultOn, delay,
-                       lineLength});
+    parser.addOptions(
+        {port, user, passwordFile, harmonics, noise, seed, fault, faultOn, delay, lineLength});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments()[0]));
@@ -164,8 +166,8 @@ int main(int argc, char** argv) {
         return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(portNumber).arg(error));
     std::printf("PORT %d\n", server.Port());
     std::fflush(stdout);
-    std::fprintf(stderr, "wingload-sim: listening on 127.0.0.1:%d for user \"%s\"\n",
-                 server.Port(), userName.toLocal8Bit().constData());
+    std::fprintf(stderr, "wingload-sim: listening on 127.0.0.1:%d for user \"%s\"\n", server.Port(),
+                 userName.toLocal8Bit().constData());
     std::fflush(stderr);
     return app.exec();
 }

@@ -37,7 +37,9 @@ TcpClient::~TcpClient() {
     DropSocket();
 }
 
-QString TcpClient::Version() { return QStringLiteral("Qt %1 TCP").arg(QLatin1String(qVersion())); }
+QString TcpClient::Version() {
+    return QStringLiteral("Qt %1 TCP").arg(QLatin1String(qVersion()));
+}
 
 bool TcpClient::Connected() const {
     return Socket && Socket->state() == QAbstractSocket::ConnectedState;
@@ -93,9 +95,8 @@ void TcpClient::Connect() {
     Status(TcpStatus::Resolving, QStringLiteral("Resolving %1").arg(Host));
     socket->connectToHost(Host, quint16(Port));
     if (!socket->waitForConnected(ConnectTimeout)) {
-        const QString why = socket->state() == QAbstractSocket::ConnectedState
-                                ? QString()
-                                : socket->errorString();
+        const QString why =
+            socket->state() == QAbstractSocket::ConnectedState ? QString() : socket->errorString();
         DropSocket();
         Status(TcpStatus::Disconnected, QStringLiteral("Disconnected"));
         throw TcpError(TcpError::Kind::ConnectFailed,
@@ -137,7 +138,8 @@ void TcpClient::RaiseClosed(const QString& during) {
     if (!Socket)
         throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
     NoticeClosed();
-    throw TcpError(TcpError::Kind::Closed, QStringLiteral("Connection closed while %1").arg(during));
+    throw TcpError(TcpError::Kind::Closed,
+                   QStringLiteral("Connection closed while %1").arg(during));
 }
 
 void TcpClient::Absorb(const QByteArray& bytes) {

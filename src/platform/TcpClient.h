@@ -72,9 +72,9 @@ public:
 
 private:
     void Status(TcpStatus status, const QString& text);
-    void NoticeClosed();  // reports the server's close once
-    bool TakeAvailable(); // moves what the socket holds into Input; false when closed
-    bool Poll();          // takes in what has arrived without waiting; false when closed
+    void NoticeClosed();      // reports the server's close once
+    bool TakeAvailable();     // moves what the socket holds into Input; false when closed
+    bool Poll();              // takes in what has arrived without waiting; false when closed
     bool Wait(int timeoutMs); // waits for more bytes; false when closed (a time-out is true)
     void Absorb(const QByteArray& bytes);
     void DropSocket();

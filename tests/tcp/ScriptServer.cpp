@@ -40,8 +40,8 @@ ScriptServer& ScriptServer::Send(const QByteArray& bytes) {
     Steps.push_back([this, bytes] {
         qsizetype sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(Fd, bytes.constData() + sent, size_t(bytes.size() - sent),
-                                     MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(Fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += n;
@@ -85,7 +85,9 @@ ScriptServer& ScriptServer::Close() {
     return *this;
 }
 
-void ScriptServer::Start() { Thread = std::thread([this] { Run(); }); }
+void ScriptServer::Start() {
+    Thread = std::thread([this] { Run(); });
+}
 
 void ScriptServer::Finish() {
     for (int i = 0; i < 1000 && !Done; ++i)

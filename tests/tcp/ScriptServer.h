@@ -24,8 +24,8 @@ public:
     ScriptServer& AwaitLine(); // blocks the script until the client has sent one more LF
     ScriptServer& Close();     // closes the connection; later steps are skipped
 
-    void Start();               // accepts and plays the script on the server thread
-    void Finish();              // waits until the script has been played (or 10 s)
+    void Start();  // accepts and plays the script on the server thread
+    void Finish(); // waits until the script has been played (or 10 s)
     int Port() const { return ListenPort; }
     QByteArray Received() const; // every byte the client sent so far
 

@@ -133,8 +133,7 @@ void TestTcpClient::readLine_data() {
     QTest::newRow("CR LF") << QByteArray("YES\r\n") << QStringList{"YES"};
     QTest::newRow("LF only") << QByteArray("NOT:busy\n") << QStringList{"NOT:busy"};
     QTest::newRow("CR inside is kept") << QByteArray("A\rB\r\n") << QStringList{"A\rB"};
-    QTest::newRow("two in one packet")
-        << QByteArray("YES\r\nNOT\n") << QStringList{"YES", "NOT"};
+    QTest::newRow("two in one packet") << QByteArray("YES\r\nNOT\n") << QStringList{"YES", "NOT"};
     QTest::newRow("empty line then text") << QByteArray("\r\nX\r\n") << QStringList{"", "X"};
 }
 
@@ -335,10 +334,9 @@ void TestTcpClient::overLongLine_data() {
     const QByteArray x100(100, 'x');
     const QByteArray x150(150, 'x');
     QTest::newRow("whole line buffered") << x150 + "\r\n" << QByteArray("NEXT\r\n") << true;
-    QTest::newRow("partial line over the limit")
-        << x150 << QByteArray(50, 'y') + "\r\nNEXT\r\n" << true;
-    QTest::newRow("rest after LF kept in same packet")
-        << x150 << QByteArray("y\nNEXT\r\n") << true;
+    QTest::newRow("partial line over the limit") << x150 << QByteArray(50, 'y') + "\r\nNEXT\r\n"
+                                                 << true;
+    QTest::newRow("rest after LF kept in same packet") << x150 << QByteArray("y\nNEXT\r\n") << true;
     QTest::newRow("exactly the limit") << x100 + "\r\n" << QByteArray("NEXT\r\n") << false;
     QTest::newRow("limit with pending CR") << x100 + "\r" << QByteArray("\nNEXT\r\n") << false;
 }
