@@ -1,0 +1,242 @@
+// The client window against the simulator process: long runs of requests that must decode
+// exactly what the simulator sent, and the simulator's fault modes, each of which must end
+// in one of the client's own status texts with the last good block left alone.
+
+#include "Common.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Main.h"
+#include "Rec1.h"
+#include "Rec1Block.h"
+#include "SimProcess.h"
+#include "SimSignals.h"
+#include "TextFormat.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const QString Rule = QString(80, '-');
+const QString AckWait = "Читаем квитанцию по заявке : SRV:GET:REC1";
+
+bool IsSuccessLine(const QString& text) {
+    static const QRegularExpression re("^Команда GET : УСПЕШНО ВЫПОЛНЕНА: \\d+ msec\\.$");
+    return re.match(text).hasMatch();
+}
+
+QByteArray Rec1Bytes() {
+    return QByteArray(reinterpret_cast<const char*>(Rec1Buffer.data()), Rec1Size);
+}
+
+void FillForm(TClientForm& form, const SimProcess& sim, const QString& password) {
+    form.edIP->setText("127.0.0.1");
+    form.edPort->setText(QString::number(sim.Port));
+    form.edName->setText(SimProcess::User());
+    form.edPSW->setText(password);
+}
+
+bool LoggedIn(const TClientForm& form) { return ControlColor(form.stxtConnect) == clLime; }
+
+// The record the simulator sends as its seq-th block must be what the client now holds.
+void CheckRecord(const TClientForm& form, std::uint64_t seq) {
+    static const sim::TSimConfig config = sim::DefaultConfig();
+    const QByteArray sent = sim::Rec1For(config, seq);
+    QCOMPARE(Rec1Bytes(), sent);
+    QCOMPARE(Reading.Stamp, QString::fromLatin1(sim::StampText(seq).left(8)));
+    const sim::TValues values = sim::SimReading(config, seq);
+    const QStringList lines = MemoLines(form.Memo1);
+    QCOMPARE(lines.size(), 15);
+    QCOMPARE(lines[0], Reading.Stamp);
+    for (int i = 0; i < sim::kValueCount; ++i) {
+        QCOMPARE(double(Reading.Values[i]), values[i]);
+        const QByteArray text = sim::ValueText(values[i]);
+        // Fixed-notation texts read the same in the log, with the user's separator.
+        if (!text.contains('e'))
+            QCOMPARE(lines[1 + i], QString::fromLatin1(text).replace('.', DecimalSeparator()));
+    }
+    QVERIFY2(IsSuccessLine(lines[13]), qPrintable(lines[13]));
+    QCOMPARE(lines[14], Rule);
+    QCOMPARE(form.StatusText(1), lines[13]);
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+    ScriptedDialogs Dialogs;  // a real dialog would hang the headless run
+
+private slots:
+    void init() {
+        ResetDecimalSeparator();
+        ConsoleShowReading = nullptr;
+        Dialogs.Calls.clear();
+    }
+    void cleanup() { ResetDecimalSeparator(); }
+
+    void thousandRequests_data() {
+        QTest::addColumn<QChar>("separator");
+        QTest::newRow("comma") << QChar(',');
+        QTest::newRow("point") << QChar('.');
+    }
+    void thousandRequests() {
+        QFETCH(QChar, separator);
+        SetDecimalSeparator(separator);
+        SimProcess sim;
+        QVERIFY(sim.Start());
+        TClientForm form;
+        FillForm(form, sim, sim.Password);
+        int shown = 0;
+        ConsoleShowReading = [&] { ++shown; };
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        for (std::uint64_t seq = 1; seq <= 1000; ++seq) {
+            form.Button3Click();
+            CheckRecord(form, seq);
+        }
+        QCOMPARE(shown, 1000);
+        form.Button2Click();
+        QVERIFY(!form.TCPClient->Connected());
+        QVERIFY(Dialogs.Calls.empty());
+    }
+
+    void wrongPassword() {
+        SimProcess sim;
+        QVERIFY(sim.Start());
+        TClientForm form;
+        FillForm(form, sim, sim.Password + "x");
+        form.Button1Click();
+        QCOMPARE(form.StatusText(1), QString("Сервер отказал в подключении"));
+        QVERIFY(!form.TCPClient->Connected());
+    }
+
+    void loginFaults_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("refuse") << QStringList{"--fault", "refuse"}
+                                << "Сервер отказал в подключении" << false;
+        QTest::newRow("silent") << QStringList{"--fault", "silent", "--fault-on", "login"}
+                                << "Сервер не отвечает" << false;
+        QTest::newRow("late") << QStringList{"--fault", "late", "--fault-on", "login"}
+                              << "Сервер не отвечает" << false;
+        QTest::newRow("garbage") << QStringList{"--fault", "garbage", "--fault-on", "login"}
+                                 << QString() << true;
+        QTest::newRow("longline") << QStringList{"--fault", "longline", "--fault-on", "login"}
+                                  << "ERROR : Не могу выполнить операцию чтения с сервера"
+                                  << false;
+    }
+    void loginFaults() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, status);
+        QFETCH(bool, connected);
+        SimProcess sim;
+        QVERIFY(sim.Start(args));
+        TClientForm form;
+        FillForm(form, sim, sim.Password);
+        form.Button1Click();
+        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(form.TCPClient->Connected(), connected);
+        QVERIFY(!LoggedIn(form));
+        form.Button2Click();
+    }
+
+    void requestFaults_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("statuses");  // any of these
+        QTest::addColumn<bool>("connected");
+        const QString timeout = "Команда GET : ОТКАЗ, TimeOut";
+        const QString disconnect = "Команда GET : ОТКАЗ, Disconnect";
+        const QString silent = "Сервер не отвечает в течении таймаута";
+        QTest::newRow("silent") << QStringList{"--fault", "silent", "--fault-on", "get"}
+                                << QStringList{silent} << false;
+        QTest::newRow("late") << QStringList{"--fault", "late", "--fault-on", "get"}
+                              << QStringList{silent} << false;
+        QTest::newRow("garbage") << QStringList{"--fault", "garbage", "--fault-on", "get"}
+                                 << QStringList{AckWait} << true;
+        QTest::newRow("longline") << QStringList{"--fault", "longline", "--fault-on", "get"}
+                                  << QStringList{AckWait} << true;
+        QTest::newRow("noblock") << QStringList{"--fault", "noblock"} << QStringList{timeout}
+                                 << true;
+        // Whether the close shows while waiting for bytes or right after the last ones
+        // depends on the kernel's timing; both are the client's texts for it.
+        QTest::newRow("closemid") << QStringList{"--fault", "closemid"}
+                                  << QStringList{disconnect, timeout} << false;
+    }
+    void requestFaults() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, statuses);
+        QFETCH(bool, connected);
+        SimProcess sim;
+        QVERIFY(sim.Start(args));
+        Rec1Buffer.fill(0x5A);
+        Reading = TReading{};
+        Reading.Stamp = "previous";
+        TClientForm form;
+        form.BlockReadTimeout = 300;
+        FillForm(form, sim, sim.Password);
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        form.Button3Click();
+        QVERIFY2(statuses.contains(form.StatusText(1)), qPrintable(form.StatusText(1)));
+        QCOMPARE(form.TCPClient->Connected(), connected);
+        QCOMPARE(LoggedIn(form), connected);
+        QCOMPARE(Rec1Bytes(), QByteArray(Rec1Size, char(0x5A)));
+        QCOMPARE(Reading.Stamp, QString("previous"));
+        const QStringList log = MemoLines(form.Memo1);
+        if (form.StatusText(1) != "Сервер не отвечает в течении таймаута")
+            QCOMPARE(log.value(log.size() - 1), Rule);
+        form.Button2Click();
+        QVERIFY(!form.TCPClient->Connected());
+    }
+
+    void slowBlocks_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("split") << QStringList{"--fault", "split"};
+        QTest::newRow("drip") << QStringList{"--fault", "drip", "--delay", "5"};
+    }
+    void slowBlocks() {
+        QFETCH(QStringList, args);
+        SimProcess sim;
+        QVERIFY(sim.Start(args));
+        TClientForm form;
+        FillForm(form, sim, sim.Password);
+        form.Button1Click();
+        for (std::uint64_t seq = 1; seq <= 3; ++seq) {
+            form.Button3Click();
+            CheckRecord(form, seq);
+        }
+        form.Button2Click();
+    }
+
+    // The window after a good read, as a new user sees it; WINGLOAD_SCREENSHOT names a file
+    // to keep the picture in.
+    void windowAfterRead() {
+        SimProcess sim;
+        QVERIFY(sim.Start());
+        TClientForm form;
+        form.show();
+        FillForm(form, sim, sim.Password);
+        form.edName->setText(SimProcess::User());
+        form.Button1Click();
+        form.Button3Click();
+        CheckRecord(form, 1);
+        const QImage shot = form.grab().toImage();
+        const QString keep = qEnvironmentVariable("WINGLOAD_SCREENSHOT");
+        if (!keep.isEmpty())
+            QVERIFY(shot.save(keep));
+        QCOMPARE(shot.size(), QSize(740, 320));
+        const QPoint lamp = form.stxtConnect->geometry().center() + form.Panel1->pos();
+        QCOMPARE(FromQColor(shot.pixelColor(lamp)), clLime);
+        QCOMPARE(FromQColor(shot.pixelColor(300, 245)),  // bare window between the controls
+                 clBtnFace);
+        QVERIFY(!form.edPSW->displayText().contains(sim.Password));
+        form.Button2Click();
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
