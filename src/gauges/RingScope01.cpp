@@ -53,6 +53,7 @@ TRingScope::~TRingScope() {
     SetVisible(false);
     Background.reset();
     DrawBitmap.reset();
+    FaceBitmap.reset();
 }
 
 void TRingScope::SetCaption(const QString& text) {
@@ -134,6 +135,7 @@ void TRingScope::SetVisible(bool b) {
 }
 
 void TRingScope::SaveBackground() {
+    FaceValid = false;
     Background->GetCanvas().CopyRect(Rect(0, 0, Size, Size), Image->GetCanvas(), BoundsRect);
 }
 

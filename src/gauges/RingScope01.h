@@ -78,6 +78,25 @@ public:
     long double ValueAngle(Extended V) const;
 
 private:
+    // What the face (background, band and scale marks) depends on. The face does not change
+    // with the value, so it is composed once and reused until one of these changes.
+    struct FaceKey {
+        Extended MaxValue;
+        Extended YellowZone;
+        Extended RedZone;
+        std::uint8_t Style;
+        bool Transparent;
+        TColor GreenColor;
+        TColor YellowColor;
+        TColor RedColor;
+        friend bool operator==(const FaceKey&, const FaceKey&) = default;
+    };
+    FaceKey CurrentFaceKey() const;
+
+    std::unique_ptr<Bitmap> FaceBitmap;
+    FaceKey FaceFor{};
+    bool FaceValid = false;
+
     void SaveBackground();
     void RestoreBackground();
     void DrawZoneArc(Canvas& C, TColor Colour, Extended V);

@@ -23,14 +23,27 @@ QPoint TRingScope::PointAt(long double theta, int r) const {
                   CentreY - int(RoundHalfEven(r * std::sin(theta))));
 }
 
+TRingScope::FaceKey TRingScope::CurrentFaceKey() const {
+    return {MaxValue, YellowZone, RedZone, Style, Transparent, GreenColor, YellowColor, RedColor};
+}
+
 void TRingScope::Redraw() {
     if (!Background || !DrawBitmap)
         return;
-    *DrawBitmap = *Background;
-    Canvas& c = DrawBitmap->GetCanvas();
-    DrawZones(c);
-    DrawScale(c);
-    DrawValue(c);
+    // Background, zones and scale come first and never depend on the value, so they are
+    // kept in FaceBitmap; each redraw starts from a copy of it, which gives the same pixels
+    // as composing everything anew at a fraction of the cost.
+    const FaceKey key = CurrentFaceKey();
+    if (!FaceValid || !(key == FaceFor)) {
+        FaceBitmap = std::make_unique<Bitmap>(*Background);
+        Canvas& face = FaceBitmap->GetCanvas();
+        DrawZones(face);
+        DrawScale(face);
+        FaceFor = key;
+        FaceValid = true;
+    }
+    *DrawBitmap = *FaceBitmap;
+    DrawValue(DrawBitmap->GetCanvas());
     if (Visible)
         Image->GetCanvas().Draw(BoundsRect.Left, BoundsRect.Top, *DrawBitmap);
 }

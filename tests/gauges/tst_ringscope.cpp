@@ -483,6 +483,52 @@ private slots:
         QVERIFY(Fx->Snapshot() == original);
     }
 
+    void coloursWrittenDirectlyShowOnRedraw() {
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.GreenColor = RGB(0, 255, 255);
+        g.Redraw();
+        QCOMPARE_COLOR(At(g, Degrees(310), 45), RGB(0, 255, 255));
+        g.RedColor = RGB(255, 0, 255);
+        g.SetValue(100);
+        QCOMPARE_COLOR(At(g, Degrees(910), 45), RGB(255, 0, 255));
+    }
+
+    // After any history of samples and settings the gauge looks exactly like a new one
+    // given the same settings and value.
+    void redrawMatchesAFreshGauge_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("arc, transparent") << 0 << true;
+        QTest::newRow("arc, opaque") << 0 << false;
+        QTest::newRow("sector, transparent") << 1 << true;
+        QTest::newRow("sector, opaque") << 1 << false;
+    }
+    void redrawMatchesAFreshGauge() {
+        QFETCH(int, style);
+        QFETCH(bool, transparent);
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        for (double v : {100.0, 950.0, 0.0, 640.0})
+            g.SetValue(v);
+        g.SetStyle(std::uint8_t(1 - style));
+        g.SetTransparent(!transparent);
+        g.SetMaxValue(900);
+        g.SetYellowZone(300);
+        g.SetRedZone(600);
+        g.SetStyle(std::uint8_t(style));
+        g.SetTransparent(transparent);
+        g.SetValue(450);
+
+        PictureFixture other(400, 300);
+        TRingScope fresh(other.Image(), GX, GY, 110);
+        fresh.SetMaxValue(900);
+        fresh.SetYellowZone(300);
+        fresh.SetRedZone(600);
+        fresh.SetStyle(std::uint8_t(style));
+        fresh.SetTransparent(transparent);
+        fresh.SetValue(450);
+        QVERIFY(Fx->Snapshot() == other.Snapshot());
+    }
+
     void partlyOutsideThePicture() {
         const QImage original = Fx->Snapshot();
         TRingScope g(Fx->Image(), 350, 250, 110);  // the picture is 400 x 300
