@@ -138,7 +138,7 @@ QString Fixed(Extended v, int decimals) {
     return out;
 }
 
-struct Spec {
+struct FormatItem {
     qsizetype Start = -1; // position of '%'
     qsizetype End = -1;   // one past the conversion letter
     bool LeftAlign = false;
@@ -148,7 +148,7 @@ struct Spec {
 };
 
 // Finds the one conversion of a format; "%%" stands for a percent sign.
-std::optional<Spec> ParseFormat(const QString& format) {
+std::optional<FormatItem> ParseFormat(const QString& format) {
     for (qsizetype i = 0; i < format.size(); ++i) {
         if (format[i] != QLatin1Char('%'))
             continue;
@@ -156,7 +156,7 @@ std::optional<Spec> ParseFormat(const QString& format) {
             ++i;
             continue;
         }
-        Spec s;
+        FormatItem s;
         s.Start = i;
         qsizetype j = i + 1;
         if (j < format.size() && format[j] == QLatin1Char('-')) {
@@ -197,13 +197,13 @@ QString Unescape(QString text) {
     return text.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
-QString Pad(const QString& text, const Spec& s) {
+QString Pad(const QString& text, const FormatItem& s) {
     if (s.Width <= text.size())
         return text;
     return s.LeftAlign ? text.leftJustified(s.Width) : text.rightJustified(s.Width);
 }
 
-QString Assemble(const QString& format, const Spec& s, const QString& body) {
+QString Assemble(const QString& format, const FormatItem& s, const QString& body) {
     return Unescape(format.left(s.Start)) + Pad(body, s) + Unescape(format.mid(s.End));
 }
 
@@ -249,7 +249,7 @@ QString FloatToStrE(Extended v) {
 }
 
 QString Format(const QString& format, Extended v) {
-    const std::optional<Spec> s = ParseFormat(format);
+    const std::optional<FormatItem> s = ParseFormat(format);
     if (!s)
         return FloatToStr(v);
     QString body;
@@ -277,7 +277,7 @@ QString Format(const QString& format, Extended v) {
 }
 
 QString FormatInt(const QString& format, std::int64_t v) {
-    const std::optional<Spec> s = ParseFormat(format);
+    const std::optional<FormatItem> s = ParseFormat(format);
     if (!s)
         return QString::number(v);
     if (s->Conversion != 'd')
