@@ -194,22 +194,6 @@ void TOscillograph::ClearBitmap(TColor Color) {
     PointIndex = 0;
 }
 
-// The printf-style format of the scale labels, by the magnitude of the scale: right-aligned in
-// at least five characters, fewer decimals as the numbers grow.
-QString TOscillograph::LabelFormat(Extended Max) {
-    if (Max > 10000)
-        return QStringLiteral("%5.0f");
-    if (Max >= 1000)
-        return QStringLiteral("%5.1f");
-    if (Max >= 100)
-        return QStringLiteral("%5.2f");
-    if (Max >= 10)
-        return QStringLiteral("%5.3f");
-    if (Max >= 1)
-        return QStringLiteral("%5.4f");
-    return QStringLiteral("%5.5f");
-}
-
 void TOscillograph::DrawGrid() {
     Canvas& canvas = DrawBitmap->GetCanvas();
     const int w = DrawBitmap->Width();
@@ -221,7 +205,7 @@ void TOscillograph::DrawGrid() {
     canvas.Font.Name = QStringLiteral("Tahoma");
     canvas.Font.Size = 8;
     canvas.Font.PixelHeight = 0;
-    const QString f = LabelFormat(ScaleMax);
+    const QString f = ::LabelFormat(ScaleMax);
 
     // A non-positive step written by an owner would never move d on; draw the first line only.
     const int stepX = GridStepX > 0 ? GridStepX : w + 1;

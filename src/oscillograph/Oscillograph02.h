@@ -124,7 +124,6 @@ private:
     void UpdateTitle();
     void ClearBitmap(TColor Color);
     void DrawGrid();
-    static QString LabelFormat(Extended Max);
     int XOfPoint() const;
     int YOfValue(Extended V) const;
     TColor ColorFor(Extended V) const;
