@@ -6,6 +6,7 @@
 #include "ImageControl.h"
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -58,7 +59,9 @@ void TRingScope::DrawZoneArc(Canvas& c, TColor colour, Extended v) {
     c.Pen.Color = colour;
     c.Brush.Color = colour;
     c.Brush.Style = TBrushStyle::bsClear;
-    const QPoint end = PointAt(ValueAngle(v), r);
+    // A zone start left above a lowered MaxValue ends at the top of the scale instead of
+    // wrapping round into the empty sector.
+    const QPoint end = PointAt(ValueAngle(std::min(v, MaxValue)), r);
     c.Arc(CentreX - r, CentreY - r, CentreX + r, CentreY + r, CentreX + r, CentreY, end.x(),
           end.y());
 }
@@ -104,7 +107,9 @@ void TRingScope::DrawValue(Canvas& c) {
     if (Value > 0) {
         const int sx = CentreX + ValueRadius;
         const int sy = CentreY;
-        const QPoint e = PointAt(ValueAngle(Value), ValueRadius);
+        // A value shown before MaxValue was lowered stops at the top of the scale; past it
+        // the arc would wrap round and read as a small value.
+        const QPoint e = PointAt(ValueAngle(std::min(Value, MaxValue)), ValueRadius);
         if (Style == 0) {
             c.Pen.Width = 3;
             c.Pen.Color = ValueColor;

@@ -335,6 +335,21 @@ private slots:
         QVERIFY(!ColourNear(g, Polar(g, 85, g.ValueRadius), g.ValueColor));
     }
 
+    void loweredMaxValueStopsAtTheTop() {
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.SetValue(900);
+        g.SetMaxValue(500);  // value and zones now lie above the top of the scale
+        QCOMPARE(g.Value, 900.0L);
+        QVERIFY(ColourNear(g, Polar(g, 295, g.ValueRadius), g.ValueColor));
+        for (double a = 308; a < 355; a += 1) {
+            QVERIFY(At(g, a, g.ValueRadius) != g.ValueColor);
+            QCOMPARE_COLOR(At(g, a, 45), PictureAt(g, a, 45));  // the empty sector stays empty
+        }
+        // Every zone start is above 500: the whole scale reads green.
+        for (double a : {93.0, 213.0, 273.0, 297.0})
+            QCOMPARE_COLOR(At(g, a, 45), g.GreenColor);
+    }
+
     void averaging_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<double>>("samples");
