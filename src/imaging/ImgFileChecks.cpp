@@ -12,7 +12,9 @@ bool IsFrameMarker(unsigned m) {
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
-bool IsRestartMarker(unsigned m) { return m >= 0xD0 && m <= 0xD7; }
+bool IsRestartMarker(unsigned m) {
+    return m >= 0xD0 && m <= 0xD7;
+}
 
 } // namespace
 
@@ -27,7 +29,7 @@ bool JpegStreamComplete(const QByteArray& bytes) {
     for (;;) {
         if (i >= n || p[i] != 0xFF)
             return false;
-        while (i < n && p[i] == 0xFF)  // fill bytes before a marker
+        while (i < n && p[i] == 0xFF) // fill bytes before a marker
             ++i;
         if (i >= n)
             return false;
@@ -35,7 +37,7 @@ bool JpegStreamComplete(const QByteArray& bytes) {
         if (m == 0xD9)
             return frameSeen && scanSeen;
         if (m == 0x01 || IsRestartMarker(m))
-            continue;  // markers without a length
+            continue; // markers without a length
         if (m == 0x00 || m == 0xD8)
             return false;
         if (i + 2 > n)
@@ -111,7 +113,7 @@ bool BmpFileComplete(const QByteArray& bytes) {
         return false;
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (!uncompressed)
-        return true;  // run-length data has no size to check up front; the decoder judges it
+        return true; // run-length data has no size to check up front; the decoder judges it
     const std::int64_t rows = std::llabs(height);
     const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
     const std::int64_t available = std::int64_t(n) - std::int64_t(offBits);

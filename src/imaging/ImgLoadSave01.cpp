@@ -128,7 +128,7 @@ bool TLoadSaveImage::LoadJpegToImage(const QString& FileName, ImageControl* Imag
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
-    reader.setAutoDetectImageFormat(false);  // the extension chose the decoder, as it should
+    reader.setAutoDetectImageFormat(false); // the extension chose the decoder, as it should
     QImage decoded;
     const bool read = reader.read(&decoded) && !decoded.isNull();
     service.JpegProgress(nullptr, TJPEGProgressStage::psRunning, read ? 100 : 0);
@@ -193,15 +193,24 @@ bool TLoadSaveImage::IsSupportedPixelFormat(const Bitmap& Bmp) {
 
 QString TLoadSaveImage::PixelFormatName(const Bitmap& Bmp) {
     switch (Bmp.PixelFormat()) {
-    case TPixelFormat::pfDevice: return QStringLiteral("pfDevice");
-    case TPixelFormat::pf1bit: return QStringLiteral("pf1bit");
-    case TPixelFormat::pf4bit: return QStringLiteral("pf4bit");
-    case TPixelFormat::pf8bit: return QStringLiteral("pf8bit");
-    case TPixelFormat::pf15bit: return QStringLiteral("pf15bit");
-    case TPixelFormat::pf16bit: return QStringLiteral("pf16bit");
-    case TPixelFormat::pf24bit: return QStringLiteral("pf24bit");
-    case TPixelFormat::pf32bit: return QStringLiteral("pf32bit");
-    case TPixelFormat::pfCustom: break;
+    case TPixelFormat::pfDevice:
+        return QStringLiteral("pfDevice");
+    case TPixelFormat::pf1bit:
+        return QStringLiteral("pf1bit");
+    case TPixelFormat::pf4bit:
+        return QStringLiteral("pf4bit");
+    case TPixelFormat::pf8bit:
+        return QStringLiteral("pf8bit");
+    case TPixelFormat::pf15bit:
+        return QStringLiteral("pf15bit");
+    case TPixelFormat::pf16bit:
+        return QStringLiteral("pf16bit");
+    case TPixelFormat::pf24bit:
+        return QStringLiteral("pf24bit");
+    case TPixelFormat::pf32bit:
+        return QStringLiteral("pf32bit");
+    case TPixelFormat::pfCustom:
+        break;
     }
     return QStringLiteral("pfCustom");
 }

@@ -26,7 +26,7 @@ enum class TJPEGProgressStage { psStarting, psRunning, psEnding };
 // Turns the JPEG decoder's progress reports into positions of a progress bar.
 class TJPEGService {
 public:
-    QProgressBar* ProgressBar = nullptr;  // not owned
+    QProgressBar* ProgressBar = nullptr; // not owned
 
     void JpegProgress(QObject* Sender, TJPEGProgressStage Stage, int PercentDone,
                       bool RedrawNow = false, const QRect& R = QRect(),
@@ -47,8 +47,8 @@ public:
     QString FileDir;
     std::unique_ptr<TPictureDialog> OpenDialog;
     std::unique_ptr<TPictureDialog> SaveDialog;
-    QProgressBar* ProgressBar = nullptr;  // optional, not owned: JPEG decoding progress
-    QLabel* StatusPanel = nullptr;        // optional, not owned: result texts of the loaders
+    QProgressBar* ProgressBar = nullptr; // optional, not owned: JPEG decoding progress
+    QLabel* StatusPanel = nullptr;       // optional, not owned: result texts of the loaders
 
     // True when the picture went into the control; reports a missing file or an unknown
     // extension in an error box. The control keeps its picture on any failure.

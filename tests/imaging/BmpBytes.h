@@ -35,7 +35,7 @@ inline QByteArray BmpHeaders(qint32 width, qint32 height, int bits, int paletteS
     PutU32(b, quint32(height));
     PutU16(b, 1);
     PutU16(b, quint16(bits));
-    PutU32(b, 0);  // uncompressed
+    PutU32(b, 0); // uncompressed
     PutU32(b, pixelBytes);
     PutU32(b, 2835);
     PutU32(b, 2835);
@@ -49,20 +49,28 @@ inline QByteArray BmpHeaders(qint32 width, qint32 height, int bits, int paletteS
 inline QByteArray MakeBmp(int width, int height, int bits, const QList<quint32>& palette,
                           const std::function<quint32(int, int)>& value) {
     const int rowBytes = (width * bits + 31) / 32 * 4;
-    QByteArray b = BmpHeaders(width, height, bits, int(palette.size()),
-                              quint32(rowBytes) * quint32(height));
+    QByteArray b =
+        BmpHeaders(width, height, bits, int(palette.size()), quint32(rowBytes) * quint32(height));
     for (quint32 c : palette)
-        PutU32(b, c & 0xFFFFFF);  // blue, green, red, reserved
+        PutU32(b, c & 0xFFFFFF); // blue, green, red, reserved
     for (int y = height - 1; y >= 0; --y) {
         QByteArray row(rowBytes, '\0');
         auto* p = reinterpret_cast<uchar*>(row.data());
         for (int x = 0; x < width; ++x) {
             const quint32 v = value(x, y);
             switch (bits) {
-            case 1: p[x / 8] |= uchar((v & 1) << (7 - x % 8)); break;
-            case 4: p[x / 2] |= uchar((v & 15) << (x % 2 == 0 ? 4 : 0)); break;
-            case 8: p[x] = uchar(v); break;
-            case 16: qToLittleEndian<quint16>(quint16(v), p + 2 * x); break;
+            case 1:
+                p[x / 8] |= uchar((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                p[x / 2] |= uchar((v & 15) << (x % 2 == 0 ? 4 : 0));
+                break;
+            case 8:
+                p[x] = uchar(v);
+                break;
+            case 16:
+                qToLittleEndian<quint16>(quint16(v), p + 2 * x);
+                break;
             case 24:
             case 32: {
                 uchar* q = p + x * (bits / 8);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -32,14 +33,18 @@ const QString StatusSentinel = QStringLiteral("untouched");
 const QList<quint32> Primaries = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
                                   0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
 
-TColor FromRgb(quint32 rgb) { return RGB(int(rgb >> 16) & 255, int(rgb >> 8) & 255, rgb & 255); }
+TColor FromRgb(quint32 rgb) {
+    return RGB(int(rgb >> 16) & 255, int(rgb >> 8) & 255, rgb & 255);
+}
 
 quint32 To555(quint32 rgb) {
     return ((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31);
 }
 
 // The colour a test picture has at (x, y): a different one in each row and column.
-quint32 ColourIndex(int x, int y, int count) { return quint32((x + 3 * y) % count); }
+quint32 ColourIndex(int x, int y, int count) {
+    return quint32((x + 3 * y) % count);
+}
 
 QImage ColourBlocks(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -97,6 +102,8 @@ private slots:
     void monochromeRefused();
     void monochromeRefusedQuietly();
     void colourJpeg();
+    void jpegVariants_data();
+    void jpegVariants();
     void greyJpeg();
     void notAJpeg_data();
     void notAJpeg();
@@ -109,6 +116,7 @@ private slots:
     void jpegProgress();
     void pixelFormats_data();
     void pixelFormats();
+    void aircraftPicture();
 };
 
 QString TestImgLoadSave01::Write(const QString& name, const QByteArray& bytes) const {
@@ -132,9 +140,8 @@ QByteArray TestImgLoadSave01::JpegBytes(const QImage& image) const {
 }
 
 QString TestImgLoadSave01::WriteSmallBmp(const QString& name) const {
-    return Write(name, MakeBmp(5, 3, 24, {}, [](int x, int y) {
-                     return Primaries[ColourIndex(x, y, 8)];
-                 }));
+    return Write(
+        name, MakeBmp(5, 3, 24, {}, [](int x, int y) { return Primaries[ColourIndex(x, y, 8)]; }));
 }
 
 void TestImgLoadSave01::VerifyUnchanged() const {
@@ -248,10 +255,10 @@ void TestImgLoadSave01::unsupportedExtension_data() {
     QTest::newRow(".png") << QStringLiteral("pic.png") << QStringLiteral(".PNG");
     QTest::newRow("no extension") << QStringLiteral("picture") << QString();
     QTest::newRow("dot in the folder only") << QStringLiteral("shots.d/picture") << QString();
-    QTest::newRow("last extension counts") << QStringLiteral("pic.bmp.txt")
-                                           << QStringLiteral(".TXT");
-    QTest::newRow("only a to z capitalised") << QStringLiteral("pic.jpgé")
-                                             << QStringLiteral(".JPGé");
+    QTest::newRow("last extension counts")
+        << QStringLiteral("pic.bmp.txt") << QStringLiteral(".TXT");
+    QTest::newRow("only a to z capitalised")
+        << QStringLiteral("pic.jpgé") << QStringLiteral(".JPGé");
     QTest::newRow("bare dot") << QStringLiteral("pic.") << QStringLiteral(".");
 }
 
@@ -287,8 +294,8 @@ void TestImgLoadSave01::missingFile() {
         QVERIFY(QDir(Dir->path()).mkdir(name));
     const QString trimmed = PathOf(name);
     Loader->FileDir = QStringLiteral("/kept");
-    QVERIFY(!Loader->LoadToImage(QStringLiteral("   ") + trimmed + QStringLiteral(" \t"),
-                                 Image.get()));
+    QVERIFY(
+        !Loader->LoadToImage(QStringLiteral("   ") + trimmed + QStringLiteral(" \t"), Image.get()));
     QCOMPARE(Script->Calls.size(), size_t(1));
     const ScriptedDialogs::Call& call = Script->Calls.front();
     QCOMPARE(call.MsgKind, TMsgKind::mtError);
@@ -305,8 +312,7 @@ void TestImgLoadSave01::fileDir_data() {
     QTest::newRow("bare name") << QStringLiteral("pic.bmp") << QString();
     QTest::newRow("current folder") << QStringLiteral("./pic.bmp") << QStringLiteral(".");
     QTest::newRow("subfolder") << QStringLiteral("sub/pic.bmp") << QStringLiteral("sub");
-    QTest::newRow("nested") << QStringLiteral("sub/deeper/pic.bmp")
-                            << QStringLiteral("sub/deeper");
+    QTest::newRow("nested") << QStringLiteral("sub/deeper/pic.bmp") << QStringLiteral("sub/deeper");
 }
 
 void TestImgLoadSave01::fileDir() {
@@ -338,13 +344,13 @@ void TestImgLoadSave01::acceptedBitmaps() {
     const bool indexed = bits <= 8;
     const QList<quint32>& colours = indexed ? palette : Primaries;
     const int count = int(colours.size());
-    const QByteArray bytes = MakeBmp(7, 5, bits, indexed ? palette : QList<quint32>{},
-                                     [&](int x, int y) {
-                                         const quint32 i = ColourIndex(x, y, count);
-                                         if (indexed)
-                                             return i;
-                                         return bits == 16 ? To555(colours[i]) : colours[i];
-                                     });
+    const QByteArray bytes =
+        MakeBmp(7, 5, bits, indexed ? palette : QList<quint32>{}, [&](int x, int y) {
+            const quint32 i = ColourIndex(x, y, count);
+            if (indexed)
+                return i;
+            return bits == 16 ? To555(colours[i]) : colours[i];
+        });
     QLabel panel(StatusSentinel);
     Loader->StatusPanel = &panel;
     QVERIFY(Loader->LoadToImage(Write(QStringLiteral("pic.bmp"), bytes), Image.get()));
@@ -364,21 +370,20 @@ void TestImgLoadSave01::acceptedBitmaps() {
 }
 
 void TestImgLoadSave01::monochromeRefused() {
-    const QByteArray bytes = MakeBmp(9, 3, 1, {0x000000, 0xFFFFFF}, [](int x, int y) {
-        return quint32((x + y) % 2);
-    });
+    const QByteArray bytes =
+        MakeBmp(9, 3, 1, {0x000000, 0xFFFFFF}, [](int x, int y) { return quint32((x + y) % 2); });
     QLabel panel(StatusSentinel);
     Loader->StatusPanel = &panel;
     QVERIFY(!Loader->LoadToImage(Write(QStringLiteral("mono.bmp"), bytes), Image.get()));
-    QCOMPARE(panel.text(), QStringLiteral(" ОШИБКА! Недопустимый формат ( pf1bit ) пикселя в файле"));
+    QCOMPARE(panel.text(),
+             QStringLiteral(" ОШИБКА! Недопустимый формат ( pf1bit ) пикселя в файле"));
     QVERIFY(Script->Calls.empty());
     VerifyUnchanged();
 }
 
 void TestImgLoadSave01::monochromeRefusedQuietly() {
-    const QByteArray bytes = MakeBmp(8, 2, 1, {0x000000, 0xFFFFFF}, [](int x, int) {
-        return quint32(x % 2);
-    });
+    const QByteArray bytes =
+        MakeBmp(8, 2, 1, {0x000000, 0xFFFFFF}, [](int x, int) { return quint32(x % 2); });
     QVERIFY(!Loader->LoadToImage(Write(QStringLiteral("mono.BMP"), bytes), Image.get()));
     QVERIFY(Script->Calls.empty());
     VerifyUnchanged();
@@ -401,6 +406,36 @@ void TestImgLoadSave01::colourJpeg() {
         }
 }
 
+void TestImgLoadSave01::jpegVariants_data() {
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<bool>("optimized");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("progressive scans") << true << false << QByteArray();
+    QTest::newRow("optimised tables") << false << true << QByteArray();
+    QTest::newRow("bytes after the end marker") << false << false << QByteArray("\0\0trailer", 9);
+}
+
+void TestImgLoadSave01::jpegVariants() {
+    QFETCH(bool, progressive);
+    QFETCH(bool, optimized);
+    QFETCH(QByteArray, tail);
+    const QImage source = ColourBlocks(48, 48);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.setOptimizedWrite(optimized);
+    QVERIFY(writer.write(source));
+    if (progressive) // several scans, each with its own start-of-scan marker
+        QVERIFY(bytes.count(QByteArray("\xFF\xDA", 2)) > 1);
+    QVERIFY(Loader->LoadToImage(Write(QStringLiteral("v.jpg"), bytes + tail), Image.get()));
+    const Bitmap* bmp = Image->PictureBitmap();
+    QCOMPARE(QSize(bmp->Width(), bmp->Height()), source.size());
+    QVERIFY(Near(bmp->Pixel(24, 24), source.pixel(24, 24) & 0xFFFFFF, 24));
+}
+
 void TestImgLoadSave01::greyJpeg() {
     QImage grey(40, 24, QImage::Format_Grayscale8);
     for (int y = 0; y < grey.height(); ++y)
@@ -408,7 +443,7 @@ void TestImgLoadSave01::greyJpeg() {
             grey.scanLine(y)[x] = uchar(x < 20 ? 60 : 200);
     const QString path = WriteJpeg(QStringLiteral("grey.jpg"), grey);
     QImageReader probe(path);
-    QCOMPARE(probe.imageFormat(), QImage::Format_Grayscale8);  // really a one-channel JPEG
+    QCOMPARE(probe.imageFormat(), QImage::Format_Grayscale8); // really a one-channel JPEG
 
     QVERIFY(Loader->LoadToImage(path, Image.get()));
     const Bitmap* bmp = Image->PictureBitmap();
@@ -431,8 +466,8 @@ void TestImgLoadSave01::notAJpeg_data() {
     buffer.open(QIODevice::WriteOnly);
     ColourBlocks(16, 16).save(&buffer, "PNG");
     QTest::newRow("PNG named .jpg") << QStringLiteral("png.jpg") << png;
-    QTest::newRow("text named .jpeg") << QStringLiteral("notes.jpeg")
-                                      << QByteArray("just some words\r\n");
+    QTest::newRow("text named .jpeg")
+        << QStringLiteral("notes.jpeg") << QByteArray("just some words\r\n");
     QTest::newRow("bitmap named .JPG")
         << QStringLiteral("bitmap.JPG")
         << MakeBmp(4, 4, 24, {}, [](int, int) { return quint32(0x336699); });
@@ -460,9 +495,8 @@ void TestImgLoadSave01::damagedFiles_data() {
         for (int x = 0; x < 64; ++x)
             noise.setPixel(x, y, 0xFF000000 | quint32((x * 7919 + y * 104729) * 2654435761u));
     const QByteArray jpeg = JpegBytes(noise);
-    const QByteArray bmp24 = MakeBmp(9, 6, 24, {}, [](int x, int y) {
-        return Primaries[ColourIndex(x, y, 8)];
-    });
+    const QByteArray bmp24 =
+        MakeBmp(9, 6, 24, {}, [](int x, int y) { return Primaries[ColourIndex(x, y, 8)]; });
 
     // The frame header's height and width sit 5 and 7 bytes after the SOF0 marker; 60000 is
     // within the format's range but far past what a reader should allocate.
@@ -501,8 +535,8 @@ void TestImgLoadSave01::damagedFiles_data() {
         << QStringLiteral("huge24.bmp") << BmpHeaders(100000, 100000, 24, 0, 30000000u);
     QTest::newRow("bitmap of 100000 x 100000 (8 bits)")
         << QStringLiteral("huge8.bmp") << BmpHeaders(100000, -100000, 8, 0, 10000000u);
-    QTest::newRow("bitmap of width 0") << QStringLiteral("narrow.bmp")
-                                       << BmpHeaders(0, 4, 24, 0, 0) + QByteArray(16, '\0');
+    QTest::newRow("bitmap of width 0")
+        << QStringLiteral("narrow.bmp") << BmpHeaders(0, 4, 24, 0, 0) + QByteArray(16, '\0');
     QTest::newRow("garbage after BM") << QStringLiteral("garbage.bmp") << garbageBmp;
     QTest::newRow("pixel data offset past the end")
         << QStringLiteral("offset.bmp") << wrongDataOffset;
@@ -620,6 +654,23 @@ void TestImgLoadSave01::pixelFormats() {
     QCOMPARE(bmp.PixelFormat(), format);
     QCOMPARE(TLoadSaveImage::PixelFormatName(bmp), name);
     QCOMPARE(TLoadSaveImage::IsSupportedPixelFormat(bmp), accepted);
+}
+
+// The picture the build renders for the console: the full control size, 24 bits, and pale
+// where the speed and altitude rings stand, so that they stay readable.
+void TestImgLoadSave01::aircraftPicture() {
+    QVERIFY(Loader->LoadToImage(QStringLiteral(WL_AIRCRAFT_PICTURE), Image.get()));
+    const Bitmap* bmp = Image->PictureBitmap();
+    QCOMPARE(QSize(bmp->Width(), bmp->Height()), QSize(800, 560));
+    QCOMPARE(bmp->PixelFormat(), TPixelFormat::pf24bit);
+    for (const QPoint corner : {QPoint(50, 350), QPoint(50, 200)})
+        for (int y = corner.y(); y < corner.y() + 110; y += 5)
+            for (int x = corner.x(); x < corner.x() + 110; x += 5) {
+                const TColor c = bmp->Pixel(x, y);
+                QVERIFY2(GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200,
+                         qPrintable(QStringLiteral("dark pixel at %1,%2").arg(x).arg(y)));
+            }
+    QVERIFY(Script->Calls.empty());
 }
 
 QTEST_MAIN(TestImgLoadSave01)
