@@ -97,7 +97,9 @@ void TRingScope::SetValue(Extended v) {
             SampleSum += v;
             ++SampleCount;
             if (SampleCount >= AverageCount) {
-                Value = SampleSum / AverageCount;
+                // Divided by the samples actually gathered: the same as AverageCount, unless
+                // the owner lowered AverageCount inside a window.
+                Value = SampleSum / SampleCount;
                 SampleCount = 0;
                 SampleSum = 0;
                 if (Visible)

@@ -440,6 +440,17 @@ private slots:
         QCOMPARE(g->SampleSum, -8.0L);
     }
 
+    void averageCountLoweredInsideAWindow() {
+        auto g = Vibrometer(100, 100);
+        g->AverageCount = 5;
+        for (double v : {-4.0, -4.0, -4.0})
+            g->SetValue(v);
+        g->AverageCount = 3;
+        g->SetValue(-4);
+        QCOMPARE(g->Value, -4.0L);  // the mean of four samples, not their sum over three
+        QCOMPARE_COLOR(At(*g, 11, 11), TLineScope::PaleBlueLamp);
+    }
+
     void hideAndShow() {
         const QImage original = Fx->Snapshot();
         auto g = Vibrometer(285, 26);

@@ -376,6 +376,16 @@ private slots:
         }
     }
 
+    void averageCountLoweredInsideAWindow() {
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.AverageCount = 4;
+        for (double v : {10.0, 10.0, 10.0})
+            g.SetValue(v);
+        g.AverageCount = 2;  // three samples already gathered
+        g.SetValue(10);
+        QCOMPARE(g.Value, 10.0L);  // the mean of four tens, not 40 / 2
+    }
+
     void averagedValueIsDrawn() {
         TRingScope g(Fx->Image(), GX, GY, 110);
         g.AverageCount = 3;
