@@ -42,16 +42,23 @@ public:
     // Longest line ReadLn accepts; a longer one raises TcpError::LineTooLong.
     int MaxLineLength = 16384;
 
-    // Connects, then calls OnConnected before returning. Raises ConnectFailed.
+    // Connects, then calls OnConnected before returning. Raises ConnectFailed, also when a
+    // connection is already open (which is then left as it is).
     void Connect();
     bool Connected() const;
-    // Sends "DCN"-free: just closes the connection and calls OnDisconnected.
+    // Sends "DCN"-free: just closes the connection (after any line already written), clears
+    // the input buffer and calls OnDisconnected if the connection was open.
     void Disconnect();
 
-    // Appends CR LF. Raises WriteFailed / NotConnected when the connection is broken.
+    // Appends CR LF and waits until the line has left. Raises NotConnected when the
+    // connection is closed (noticing a server that has gone) and WriteFailed when it breaks.
     void WriteLn(const QString& line);
-    // One line without its end, or an empty text when no whole line came within the time-out.
-    // Raises Closed on a broken connection and LineTooLong on an over-long line.
+    // One line without its end, or an empty text when no whole line came within the time-out
+    // (a negative time-out waits without limit). A whole line already buffered is returned
+    // even after the peer has closed; otherwise a closed connection raises Closed.
+    // A line longer than MaxLineLength raises LineTooLong as soon as that is certain; the
+    // line is dropped whole (what is still to come of it is skipped up to its LF), so the
+    // next ReadLn starts on the following line.
     QString ReadLn(int timeoutMs);
 
     // Waits for more bytes and appends them to the input buffer. Raises Timeout when none
