@@ -66,6 +66,7 @@ void TcpClient::DropSocket() {
 void TcpClient::Connect() {
     if (Connected())
         throw TcpError(TcpError::Kind::ConnectFailed, QStringLiteral("Already connected"));
+    NoticeClosed(); // a previous connection that broke unnoticed is reported before the next
     DropSocket();
     Input.clear();
     DiscardingLine = false;
