@@ -80,7 +80,7 @@ void BM_OneRingGauge(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRingGauge)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

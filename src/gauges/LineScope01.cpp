@@ -14,7 +14,7 @@ constexpr std::int32_t MinLength = 14;
 // The value text is measured on a fixed sample so that the gauge keeps its size as values
 // change; the comma is part of the sample whatever the locale.
 const QString SampleValueText = QStringLiteral(" 123,123  ");
-}  // namespace
+} // namespace
 
 TLineScope::TLineScope(ImageControl* image) : Image(image) {
     // The gauge draws on the picture one to one, so the picture must be a 24-bit bitmap of
@@ -185,8 +185,9 @@ void TLineScope::SetRedZone(Extended v) {
         TheDialogs().Message(TMsgKind::mtPlain,
                              QStringLiteral("Красная зона может быть задано только после желтой"));
     else if (!(v > YellowZone && v <= MaxValue))
-        TheDialogs().Message(TMsgKind::mtPlain,
-                             QStringLiteral("Начало красной зоны должно быть больше начала желтой"));
+        TheDialogs().Message(
+            TMsgKind::mtPlain,
+            QStringLiteral("Начало красной зоны должно быть больше начала желтой"));
     else
         RedZone = v;
 }

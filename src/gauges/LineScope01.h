@@ -36,13 +36,13 @@ public:
     static constexpr TColor MediumBlueLamp = RGB(100, 100, 255);
     static constexpr TColor BlueLamp = RGB(0, 0, 255);
 
-    ImageControl* Image;  // not owned
+    ImageControl* Image; // not owned
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     TRect BoundsRect;
-    std::unique_ptr<Bitmap> Background;  // picture pixels under the gauge, from the last layout
-    std::unique_ptr<Bitmap> DrawBitmap;  // where the gauge is composed
-    std::uint8_t Style = 0;              // 0 full; anything else compact
+    std::unique_ptr<Bitmap> Background; // picture pixels under the gauge, from the last layout
+    std::unique_ptr<Bitmap> DrawBitmap; // where the gauge is composed
+    std::uint8_t Style = 0;             // 0 full; anything else compact
     bool Transparent = false;
     std::int32_t Length = 100;
     std::int32_t BarHeight = 8;

@@ -10,7 +10,7 @@
 namespace {
 constexpr std::int32_t MinSize = 110;
 constexpr int MaxTextLength = 8;
-}  // namespace
+} // namespace
 
 TRingScope::TRingScope(ImageControl* image, std::int32_t x, std::int32_t y, std::int32_t size)
     : Image(image), X(x), Y(y), Size(std::max(size, MinSize)) {

@@ -28,15 +28,15 @@ public:
     TRingScope(const TRingScope&) = delete;
     TRingScope& operator=(const TRingScope&) = delete;
 
-    ImageControl* Image;  // not owned
+    ImageControl* Image; // not owned
     std::int32_t X;
     std::int32_t Y;
     std::int32_t Size;
     TRect BoundsRect;
-    std::unique_ptr<Bitmap> Background;  // picture pixels under BoundsRect when last shown
+    std::unique_ptr<Bitmap> Background; // picture pixels under BoundsRect when last shown
     std::int32_t CentreX;
     std::int32_t CentreY;
-    std::unique_ptr<Bitmap> DrawBitmap;  // where each new look is composed
+    std::unique_ptr<Bitmap> DrawBitmap; // where each new look is composed
     std::int32_t Radius;
     std::int32_t TickRadius;
     std::int32_t ValueRadius;

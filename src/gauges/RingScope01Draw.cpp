@@ -15,9 +15,11 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 constexpr TColor PlainBandColor = RGB(200, 255, 255);
 constexpr int BandWidth = 20;
 constexpr int TextLeftOffset = 24;
-}  // namespace
+} // namespace
 
-long double TRingScope::ValueAngle(Extended v) const { return 2 * Pi * v / (1.2L * MaxValue); }
+long double TRingScope::ValueAngle(Extended v) const {
+    return 2 * Pi * v / (1.2L * MaxValue);
+}
 
 QPoint TRingScope::PointAt(long double theta, int r) const {
     return QPoint(CentreX + int(RoundHalfEven(r * std::cos(theta))),

@@ -11,7 +11,7 @@
 #include <memory>
 
 struct GaugeRow {
-    char Kind;  // 'L' line gauge, 'R' ring gauge
+    char Kind; // 'L' line gauge, 'R' ring gauge
     const char16_t* Name;
     const char16_t* Units;
     Extended MinValue;

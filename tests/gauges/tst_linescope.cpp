@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(g.Left, 0);
         QCOMPARE(g.Top, 0);
         QCOMPARE(g.Caption, QStringLiteral("Kонтрольная точка"));
-        QCOMPARE(g.Caption.at(0), QChar(u'K'));  // a Latin K in front of the Cyrillic
+        QCOMPARE(g.Caption.at(0), QChar(u'K')); // a Latin K in front of the Cyrillic
         QCOMPARE(g.Length, 100);
         QCOMPARE(g.BarHeight, 8);
         QCOMPARE(g.Style, 0);
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(g.DrawBitmap->Width(), width);
         QCOMPARE(g.DrawBitmap->Height(), height);
         if (h == 13 && style == 0 && !caption.isEmpty())
-            QCOMPARE(height, 51);  // the worked example for a 13-pixel font
+            QCOMPARE(height, 51); // the worked example for a 13-pixel font
     }
 
     void setLength_data() {
@@ -209,14 +209,14 @@ private slots:
         auto g = Vibrometer(100, 100);
         g->SetValue(value);
         QCOMPARE_COLOR(g->LampColor(value), colour);
-        QCOMPARE_COLOR(At(*g, 11, 11), colour);  // the lamp's centre
-        QCOMPARE_COLOR(At(*g, 4, 11), clBlack);  // its outline
+        QCOMPARE_COLOR(At(*g, 11, 11), colour); // the lamp's centre
+        QCOMPARE_COLOR(At(*g, 4, 11), clBlack); // its outline
         QCOMPARE_COLOR(At(*g, g->BarRect.Left + 2, g->BarRect.Top + 4), colour);
     }
 
     void noZonesLightRedAndBlue() {
         auto g = Vibrometer(100, 100);
-        g->SetMaxValue(20);  // clears both zones
+        g->SetMaxValue(20); // clears both zones
         QCOMPARE(g->YellowZone, 0.0L);
         QCOMPARE(g->RedZone, 0.0L);
         for (double v : {0.001, 5.0, 19.0}) {
@@ -250,7 +250,7 @@ private slots:
             g->SetMinValue(limit);
         else
             g->SetMaxValue(limit);
-        QVERIFY(Fx->Snapshot() == before);  // limits never redraw
+        QVERIFY(Fx->Snapshot() == before); // limits never redraw
         QCOMPARE(g->MinValue, Extended(accepted && minimum ? limit : -10));
         QCOMPARE(g->MaxValue, Extended(accepted && !minimum ? limit : 10));
         QCOMPARE(g->YellowZone, Extended(accepted ? 0 : 6));
@@ -269,7 +269,7 @@ private slots:
         QTest::newRow("25 fills all") << 25.0 << 180;
         QTest::newRow("-10 fills none") << -10.0 << 0;
         QTest::newRow("-30 fills none") << -30.0 << 0;
-        QTest::newRow("-9.9 fills one") << -9.9 << 1;  // 0.9 pixels
+        QTest::newRow("-9.9 fills one") << -9.9 << 1; // 0.9 pixels
         QTest::newRow("4.5 pixels round down to even") << -9.5 << 4;
         QTest::newRow("13.5 pixels round up to even") << -8.5 << 14;
     }
@@ -320,24 +320,31 @@ private slots:
             TColor Opaque;
         };
         const Probe probes[] = {
-            {0, 0, clWhite},           {w / 2, 0, clWhite},
-            {0, h / 2, clWhite},       {0, h - 2, clWhite},
-            {w / 2, h - 1, clBlack},   {0, h - 1, clBlack},
-            {w - 1, h / 2, clBlack},   {w - 1, 0, clBlack},
-            {w - 1, h - 1, clBlack},   {w - 3, 2, TLineScope::PanelColor},
+            {0, 0, clWhite},
+            {w / 2, 0, clWhite},
+            {0, h / 2, clWhite},
+            {0, h - 2, clWhite},
+            {w / 2, h - 1, clBlack},
+            {0, h - 1, clBlack},
+            {w - 1, h / 2, clBlack},
+            {w - 1, 0, clBlack},
+            {w - 1, h - 1, clBlack},
+            {w - 3, 2, TLineScope::PanelColor},
             {21, 11, TLineScope::PanelColor},
         };
         for (const Probe& p : probes) {
             const TColor expected = transparent ? PictureAt(*g, p.X, p.Y) : p.Opaque;
             QVERIFY2(At(*g, p.X, p.Y) == expected,
-                     qPrintable(QString("at (%1, %2): %3").arg(p.X).arg(p.Y).arg(
-                         QString::fromLatin1(ColorText(At(*g, p.X, p.Y))))));
+                     qPrintable(QString("at (%1, %2): %3")
+                                    .arg(p.X)
+                                    .arg(p.Y)
+                                    .arg(QString::fromLatin1(ColorText(At(*g, p.X, p.Y))))));
         }
         // The lamp is drawn either way, and nothing outside the gauge.
         QCOMPARE_COLOR(At(*g, 11, 11), TLineScope::GreenLamp);
         QCOMPARE_COLOR(At(*g, w, h / 2), PictureAt(*g, w, h / 2));
         QCOMPARE_COLOR(At(*g, w / 2, h), PictureAt(*g, w / 2, h));
-        if (style == 0)  // the bar keeps its own background
+        if (style == 0) // the bar keeps its own background
             QCOMPARE_COLOR(At(*g, g->BarRect.Right - 3, g->BarRect.Top + 4),
                            TLineScope::PanelColor);
     }
@@ -362,9 +369,12 @@ private slots:
     }
 
     void zoneMessages_data() {
-        const QString yellowMsg = QStringLiteral("Начало желтой зоны должно быть вутри диапазона индикатора");
-        const QString orderMsg = QStringLiteral("Красная зона может быть задано только после желтой");
-        const QString redMsg = QStringLiteral("Начало красной зоны должно быть больше начала желтой");
+        const QString yellowMsg =
+            QStringLiteral("Начало желтой зоны должно быть вутри диапазона индикатора");
+        const QString orderMsg =
+            QStringLiteral("Красная зона может быть задано только после желтой");
+        const QString redMsg =
+            QStringLiteral("Начало красной зоны должно быть больше начала желтой");
         QTest::addColumn<double>("yellow");
         QTest::addColumn<double>("red");
         QTest::addColumn<QStringList>("messages");
@@ -409,7 +419,7 @@ private slots:
     void refusedZoneClearsTheOldOne() {
         ScriptedDialogs dialogs;
         auto g = Vibrometer(100, 100);
-        QVERIFY(dialogs.Calls.empty());  // the console's rows raise no messages
+        QVERIFY(dialogs.Calls.empty()); // the console's rows raise no messages
         g->SetRedZone(20);
         QCOMPARE(g->RedZone, 0.0L);
         g->SetYellowZone(30);
@@ -447,7 +457,7 @@ private slots:
             g->SetValue(v);
         g->AverageCount = 3;
         g->SetValue(-4);
-        QCOMPARE(g->Value, -4.0L);  // the mean of four samples, not their sum over three
+        QCOMPARE(g->Value, -4.0L); // the mean of four samples, not their sum over three
         QCOMPARE_COLOR(At(*g, 11, 11), TLineScope::PaleBlueLamp);
     }
 
@@ -500,7 +510,7 @@ private slots:
     void movingPutsThePictureBack() {
         const QImage original = Fx->Snapshot();
         auto g = Vibrometer(100, 100);
-        g->SetLeft(800);  // the edge itself is accepted; the gauge hangs off the picture
+        g->SetLeft(800); // the edge itself is accepted; the gauge hangs off the picture
         QCOMPARE(g->BoundsRect.Left, 800);
         QVERIFY(Fx->Snapshot() == original);
         g->SetLeft(250);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int GX = 100;  // where the gauge sits on the picture
+constexpr int GX = 100; // where the gauge sits on the picture
 constexpr int GY = 50;
 
 // Gauge coordinates of the point at a given angle (degrees) and radius, computed here
@@ -23,9 +23,11 @@ QPoint Polar(const TRingScope& g, double degrees, int r) {
 }
 
 // Angle in degrees at which a value lies on the default 1000 scale.
-double Degrees(double value, double maxValue = 1000) { return 360.0 * value / (1.2 * maxValue); }
+double Degrees(double value, double maxValue = 1000) {
+    return 360.0 * value / (1.2 * maxValue);
+}
 
-}  // namespace
+} // namespace
 
 class TestRingScope : public QObject {
     Q_OBJECT
@@ -115,7 +117,7 @@ private slots:
         QTest::addColumn<double>("yellow");
         QTest::addColumn<double>("red");
         QTest::addColumn<double>("degrees");
-        QTest::addColumn<int>("zone");  // 0 green, 1 yellow, 2 red, -1 empty sector
+        QTest::addColumn<int>("zone"); // 0 green, 1 yellow, 2 red, -1 empty sector
         QTest::newRow("green") << 600.0 << 800.0 << Degrees(310) << 0;
         QTest::newRow("green near its end") << 600.0 << 800.0 << Degrees(590) << 0;
         QTest::newRow("yellow") << 600.0 << 800.0 << Degrees(710) << 1;
@@ -176,8 +178,9 @@ private slots:
         // Well past the end, around the rest of the circle, no value colour at all.
         for (double a = end + 8; a < 355; a += 1)
             for (int r = g.ValueRadius - 2; r <= g.ValueRadius + 2; ++r)
-                QVERIFY2(At(g, a, r) != g.ValueColor,
-                         qPrintable(QString("value colour at %1 degrees, radius %2").arg(a).arg(r)));
+                QVERIFY2(
+                    At(g, a, r) != g.ValueColor,
+                    qPrintable(QString("value colour at %1 degrees, radius %2").arg(a).arg(r)));
     }
 
     void valueZeroDrawsNothing_data() {
@@ -228,7 +231,7 @@ private slots:
             QVERIFY2(ColourNear(g, Polar(g, end, r), clBlue),
                      qPrintable(QString("no pointer at radius %1").arg(r)));
         QVERIFY(!ColourNear(g, Polar(g, end, g.Radius - 4), clBlue));
-        QCOMPARE(CountInGauge(g, g.ValueColor) > 0, true);  // the sector's outline
+        QCOMPARE(CountInGauge(g, g.ValueColor) > 0, true); // the sector's outline
     }
 
     void innerDisc_data() {
@@ -253,7 +256,8 @@ private slots:
     void caption_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("12 characters") << QStringLiteral("Скорость над") << QStringLiteral("Скорость");
+        QTest::newRow("12 characters")
+            << QStringLiteral("Скорость над") << QStringLiteral("Скорость");
         QTest::newRow("exactly 8") << QStringLiteral("Скорость") << QStringLiteral("Скорость");
         QTest::newRow("short") << QStringLiteral("m") << QStringLiteral("m");
         QTest::newRow("empty") << QString() << QString();
@@ -306,12 +310,24 @@ private slots:
         const QImage before = Fx->Snapshot();
         const QImage composedBefore = g.DrawBitmap->Image().copy();
         switch (call) {
-        case 0: g.SetMaxValue(0); break;
-        case 1: g.SetMaxValue(-5); break;
-        case 2: g.SetYellowZone(g.MaxValue); break;
-        case 3: g.SetRedZone(0); break;
-        case 4: g.SetYellowZone(-1); break;
-        case 5: g.SetRedZone(1200); break;
+        case 0:
+            g.SetMaxValue(0);
+            break;
+        case 1:
+            g.SetMaxValue(-5);
+            break;
+        case 2:
+            g.SetYellowZone(g.MaxValue);
+            break;
+        case 3:
+            g.SetRedZone(0);
+            break;
+        case 4:
+            g.SetYellowZone(-1);
+            break;
+        case 5:
+            g.SetRedZone(1200);
+            break;
         }
         QCOMPARE(g.MaxValue, 1000.0L);
         QCOMPARE(g.YellowZone, 600.0L);
@@ -327,7 +343,7 @@ private slots:
         const QImage before = Fx->Snapshot();
         g.SetMaxValue(2000);
         QCOMPARE(g.MaxValue, 2000.0L);
-        QCOMPARE(g.YellowZone, 600.0L);  // the zones keep their values
+        QCOMPARE(g.YellowZone, 600.0L); // the zones keep their values
         QCOMPARE(g.RedZone, 800.0L);
         QVERIFY(Fx->Snapshot() != before);
         // 500 of 2000 now lies at 75 degrees.
@@ -338,12 +354,12 @@ private slots:
     void loweredMaxValueStopsAtTheTop() {
         TRingScope g(Fx->Image(), GX, GY, 110);
         g.SetValue(900);
-        g.SetMaxValue(500);  // value and zones now lie above the top of the scale
+        g.SetMaxValue(500); // value and zones now lie above the top of the scale
         QCOMPARE(g.Value, 900.0L);
         QVERIFY(ColourNear(g, Polar(g, 295, g.ValueRadius), g.ValueColor));
         for (double a = 308; a < 355; a += 1) {
             QVERIFY(At(g, a, g.ValueRadius) != g.ValueColor);
-            QCOMPARE_COLOR(At(g, a, 45), PictureAt(g, a, 45));  // the empty sector stays empty
+            QCOMPARE_COLOR(At(g, a, 45), PictureAt(g, a, 45)); // the empty sector stays empty
         }
         // Every zone start is above 500: the whole scale reads green.
         for (double a : {93.0, 213.0, 273.0, 297.0})
@@ -353,11 +369,11 @@ private slots:
     void averaging_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<double>>("samples");
-        QTest::addColumn<QList<double>>("shown");  // Value after each sample
-        QTest::newRow("three of four") << 3 << QList<double>{10, 20, 30, 40}
-                                       << QList<double>{0, 0, 20, 20};
-        QTest::newRow("window restarts") << 3 << QList<double>{10, 20, 30, 40, 50, 90}
-                                         << QList<double>{0, 0, 20, 20, 20, 60};
+        QTest::addColumn<QList<double>>("shown"); // Value after each sample
+        QTest::newRow("three of four")
+            << 3 << QList<double>{10, 20, 30, 40} << QList<double>{0, 0, 20, 20};
+        QTest::newRow("window restarts")
+            << 3 << QList<double>{10, 20, 30, 40, 50, 90} << QList<double>{0, 0, 20, 20, 20, 60};
         QTest::newRow("above MaxValue not counted")
             << 3 << QList<double>{10, 5000, 20, 30} << QList<double>{0, 0, 0, 20};
         QTest::newRow("negative not counted")
@@ -381,9 +397,9 @@ private slots:
         g.AverageCount = 4;
         for (double v : {10.0, 10.0, 10.0})
             g.SetValue(v);
-        g.AverageCount = 2;  // three samples already gathered
+        g.AverageCount = 2; // three samples already gathered
         g.SetValue(10);
-        QCOMPARE(g.Value, 10.0L);  // the mean of four tens, not 40 / 2
+        QCOMPARE(g.Value, 10.0L); // the mean of four tens, not 40 / 2
     }
 
     void averagedValueIsDrawn() {
@@ -392,7 +408,7 @@ private slots:
         const QImage start = Fx->Snapshot();
         g.SetValue(100);
         g.SetValue(500);
-        QVERIFY(Fx->Snapshot() == start);  // no redraw inside a window
+        QVERIFY(Fx->Snapshot() == start); // no redraw inside a window
         g.SetValue(900);
         QCOMPARE(g.Value, 500.0L);
         QVERIFY(ColourNear(g, Polar(g, Degrees(500) - 4, g.ValueRadius), g.ValueColor));
@@ -405,7 +421,7 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("sample");
         QTest::addColumn<bool>("alarm");
-        QTest::addColumn<double>("shown");  // Value afterwards; it starts at 123
+        QTest::addColumn<double>("shown"); // Value afterwards; it starts at 123
         QTest::newRow("negative") << 0 << -1.0 << true << 123.0;
         QTest::newRow("zero") << 0 << 0.0 << false << 0.0;
         QTest::newRow("below yellow") << 0 << 599.0 << false << 599.0;
@@ -437,7 +453,7 @@ private slots:
 
     void alarmWithoutZones() {
         TRingScope g(Fx->Image(), GX, GY, 110);
-        g.YellowZone = 0;  // no zones: only out-of-range samples alarm
+        g.YellowZone = 0; // no zones: only out-of-range samples alarm
         g.RedZone = 0;
         int calls = 0;
         g.OnAlarm = [&](TRingScope*, Extended) { ++calls; };
@@ -483,7 +499,7 @@ private slots:
     void showingTakesAFreshCopy() {
         TRingScope g(Fx->Image(), GX, GY, 110);
         g.SetVisible(false);
-        Fx->Picture().SetPixel(GX + 3, GY + 3, clFuchsia);  // the picture changes meanwhile
+        Fx->Picture().SetPixel(GX + 3, GY + 3, clFuchsia); // the picture changes meanwhile
         const QImage changed = Fx->Snapshot();
         g.SetVisible(true);
         QCOMPARE_COLOR(Fx->Pixel(GX + 3, GY + 3), clFuchsia);
@@ -556,7 +572,7 @@ private slots:
 
     void partlyOutsideThePicture() {
         const QImage original = Fx->Snapshot();
-        TRingScope g(Fx->Image(), 350, 250, 110);  // the picture is 400 x 300
+        TRingScope g(Fx->Image(), 350, 250, 110); // the picture is 400 x 300
         g.SetValue(500);
         QCOMPARE(Fx->Picture().Width(), 400);
         g.SetVisible(false);
