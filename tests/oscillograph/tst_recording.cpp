@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 QAction* MenuItem(TOscillograph& osc, const char* name) {
@@ -39,6 +41,19 @@ int SaveCalls(const ScriptedDialogs& d) {
         n += c.What == ScriptedDialogs::Kind::SaveFile ? 1 : 0;
     return n;
 }
+
+// Scripted dialogs whose save dialog runs code while it is "open", as a modal dialog that
+// pumps messages lets further readings reach the oscillograph.
+class ReentrantDialogs : public ScriptedDialogs {
+public:
+    std::function<void()> WhileSaveOpen;
+    std::optional<QString> SaveFile(const QString& filter, const QString& initialDir,
+                                    const QString& defaultExt, const QString& title) override {
+        if (WhileSaveOpen)
+            WhileSaveOpen();
+        return ScriptedDialogs::SaveFile(filter, initialDir, defaultExt, title);
+    }
+};
 
 } // namespace
 
@@ -372,6 +387,33 @@ private slots:
         Osc->AddValue(2); // ends the recording: the title comes back
         QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
         QVERIFY(label->grab().toImage().pixelColor(15, 8) != aqua);
+    }
+
+    void readingsDuringSaveDialog() {
+        ReentrantDialogs dlg; // replaces the fixture's dialogs for this test
+        const QString name = Dir->filePath(QStringLiteral("m.txt"));
+        Osc->RecordPoints = 3;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Osc->AddValue(2);
+        bool recordingWhileOpen = true;
+        dlg.WhileSaveOpen = [&] {
+            recordingWhileOpen = Osc->Recording;
+            for (int i = 0; i < 5; ++i) {
+                Osc->AddValue(100 + i);
+                Osc->Repaint();
+            }
+        };
+        dlg.AnswerText(name);
+        Osc->AddValue(3);
+        QVERIFY(!recordingWhileOpen);
+        QCOMPARE(Osc->Queue->Count, 8); // the readings themselves were taken
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[5], QByteArray("   2\t3\r"));
+        QVERIFY(!Osc->Recording);
+        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(Osc->RecordLines->isEmpty());
     }
 
     void freeWhileRecording() {
