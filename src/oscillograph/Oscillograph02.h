@@ -27,7 +27,7 @@ public:
 };
 
 // First-in, first-out list of samples; Add keeps at most Capacity of the newest.
-// Derives from the node type as the unit always did; the inherited Next and Value stay unused.
+// Derives from the node type; the inherited Next and Value stay unused.
 class TQueue1 : public TItem1 {
 public:
     TQueue1();  // Create

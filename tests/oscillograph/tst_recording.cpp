@@ -378,7 +378,17 @@ private slots:
         QCOMPARE(marked.pixelColor(15, 8), aqua);
         QCOMPARE(marked.pixelColor(9, 8), aqua);
         QVERIFY(marked.pixelColor(23, 8) != aqua); // the box ends at x = 21
-        MenuItem(*Osc, "M_RUN_PNT")->trigger();    // a second start changes nothing
+        // The mark's text starts at x = 26, in the label's own text colour.
+        const QColor ink = label->palette().color(label->foregroundRole());
+        bool inked = false;
+        for (int y = 1; y < 15 && !inked; ++y)
+            for (int x = 26; x < 60 && !inked; ++x)
+                inked = marked.pixelColor(x, y) == ink;
+        QVERIFY(inked);
+        for (int y = 1; y < 15; ++y)
+            for (int x = 2; x < 8; ++x)
+                QVERIFY(marked.pixelColor(x, y) != ink);
+        MenuItem(*Osc, "M_RUN_PNT")->trigger(); // a second start changes nothing
         QVERIFY(Osc->Recording);
         QCOMPARE(Osc->RecordedCount, 0);
         Osc->RecordPoints = 2;
