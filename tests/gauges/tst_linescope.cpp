@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "GaugeFixture.h"
 #include "LineScope01.h"
+#include "TextFormat.h"
 
 #include <QtTest>
 
@@ -366,6 +367,41 @@ private slots:
         QVERIFY(g->DrawBitmap->Image() != zero);
         // Between the lamp and the text there is only panel.
         QCOMPARE(blackIn(Rect(19, 4, 26, text.Bottom)), 0);
+    }
+
+    // The value line reads " " + the value in "%6.3f" + " " + Units + " ", with the user's
+    // decimal separator: compared with the same text drawn on a plain panel.
+    void valueTextReads_data() {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma, padded") << QChar(',') << 3.0 << QStringLiteral("  3,000 ньют. ");
+        QTest::newRow("point, padded") << QChar('.') << 3.0 << QStringLiteral("  3.000 ньют. ");
+        QTest::newRow("negative") << QChar(',') << -7.25 << QStringLiteral(" -7,250 ньют. ");
+        QTest::newRow("wider than six")
+            << QChar('.') << -123.4567 << QStringLiteral(" -123.457 ньют. ");
+    }
+    void valueTextReads() {
+        QFETCH(QChar, separator);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        SetDecimalSeparator(separator);
+        auto g = Vibrometer(100, 100, 1);
+        g->SetValue(value);
+        ResetDecimalSeparator();
+
+        const int w = g->ClientRect.Width();
+        Bitmap expected(w, g->ClientRect.Height());
+        Canvas& c = expected.GetCanvas();
+        c.Brush.Color = TLineScope::PanelColor;
+        c.FillRect(g->ClientRect);
+        c.Brush.Style = TBrushStyle::bsClear;
+        c.TextOut(26, 4, text);
+        int differing = 0;
+        for (int y = g->ValueTextRect.Top; y < g->ValueTextRect.Bottom; ++y)
+            for (int x = 19; x < w - 1; ++x) // from past the lamp to the dark right edge
+                differing += At(*g, x, y) != expected.Pixel(x, y);
+        QCOMPARE(differing, 0);
     }
 
     void zoneMessages_data() {

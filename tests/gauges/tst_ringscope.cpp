@@ -1,8 +1,10 @@
 // The ring gauge on a real picture control: geometry, bands, value arc and sector, texts,
 // setters, averaging, alarms, and putting the picture back.
 
+#include "Canvas.h"
 #include "GaugeFixture.h"
 #include "RingScope01.h"
+#include "TextFormat.h"
 
 #include <QtTest>
 
@@ -292,6 +294,43 @@ private slots:
         QCOMPARE(blackInRows(noTexts, 36, 48), 0);
         // The value line ("0") is there in both.
         QVERIFY(blackInRows(noTexts, 51, 62) > 0);
+    }
+
+    // The value line is the general float text in bold, with the user's separator: compared
+    // with the same text drawn on the white disc of an opaque gauge.
+    void valueTextReads_data() {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << QChar(',') << 450.0 << QStringLiteral("450");
+        QTest::newRow("comma") << QChar(',') << 12.5 << QStringLiteral("12,5");
+        QTest::newRow("point") << QChar('.') << 12.5 << QStringLiteral("12.5");
+        QTest::newRow("zero") << QChar('.') << 0.0 << QStringLiteral("0");
+    }
+    void valueTextReads() {
+        QFETCH(QChar, separator);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        SetDecimalSeparator(separator);
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.SetTransparent(false);
+        g.SetValue(value);
+        ResetDecimalSeparator();
+
+        Bitmap expected(110, 110); // white
+        Canvas& c = expected.GetCanvas();
+        c.Brush.Style = TBrushStyle::bsClear;
+        c.Font.Bold = true;
+        c.TextOut(g.CentreX - 24, g.CentreY - 5, text);
+        const int h = c.TextHeight(QStringLiteral("0"));
+        int differing = 0, ink = 0;
+        for (int y = g.CentreY - 5; y < g.CentreY - 5 + std::min(h, 13); ++y)
+            for (int x = g.CentreX - 24; x < g.CentreX + 25; ++x) {
+                differing += Fx->Pixel(GX + x, GY + y) != expected.Pixel(x, y);
+                ink += expected.Pixel(x, y) == clBlack;
+            }
+        QVERIFY(ink > 0);
+        QCOMPARE(differing, 0);
     }
 
     void refusedSetters_data() {
