@@ -1,8 +1,8 @@
 // The program entry: the client window first (it sets ProgramDir), then the console, then
 // the message loop. Closing the client window ends the program.
 
-#include "Common.h"
 #include "Main.h"
+#include "Common.h"
 
 #include <QApplication>
 #include <QWindow>

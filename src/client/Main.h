@@ -26,8 +26,8 @@ class QTimer;
 class TClientForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TClientForm(QWidget* parent = nullptr);  // Create; runs FormCreate
-    ~TClientForm() override;                          // Free
+    explicit TClientForm(QWidget* parent = nullptr); // Create; runs FormCreate
+    ~TClientForm() override;                         // Free
 
     // Controls, as the window lays them out. Qt's parent-child ownership frees them.
     QFrame* Panel1 = nullptr;

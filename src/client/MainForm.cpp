@@ -141,7 +141,7 @@ void TClientForm::CreatePanel1() {
     Label5 = NewLabel(p, "Label5", "Пароль", 157, 88);
     edPSW = NewEdit(p, "edPSW", QString(), QRect(155, 102, 214, 21));
     edPSW->setEchoMode(QLineEdit::Password);
-    edPSW->setStyleSheet("lineedit-password-character: 42;");  // "*"
+    edPSW->setStyleSheet("lineedit-password-character: 42;"); // "*"
 
     Button1 = NewButton(p, "Button1", "Connect", QRect(377, 47, 89, 22));
     // The caption of the lamp sits beside the lamp, not under the Connect button.
@@ -240,4 +240,6 @@ void TClientForm::SetStatus(int panel, const QString& text) {
         StatusPanels[panel]->setText(text);
 }
 
-void TClientForm::RepaintStatus() { StatusBar1->repaint(); }
+void TClientForm::RepaintStatus() {
+    StatusBar1->repaint();
+}

@@ -27,6 +27,7 @@ void TClientForm::ExecuteRequest(int commandIndex) {
         return;
     }
     SetStatus(1, QString());
+    const TMemoBatch batch(Memo1);
     MemoClear(Memo1);
 
     const QString line = "SRV:" + TrimText(request->Command) + ":" + TrimText(request->Resource);
@@ -97,7 +98,9 @@ bool TClientForm::ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& me
     return true;
 }
 
-void TClientForm::Button3Click() { ExecuteRequest(cbBoxCMD->currentIndex()); }
+void TClientForm::Button3Click() {
+    ExecuteRequest(cbBoxCMD->currentIndex());
+}
 
 void TClientForm::Timer2Timer() {
     if (cboBoxReadTimer->currentIndex() == 1)
@@ -113,7 +116,7 @@ void TClientForm::edTimerValueChange() {
         Timer2->setInterval(value);
     } else {
         Timer2->setInterval(20);
-        edTimerValue->setText("20");  // comes back here with 20
+        edTimerValue->setText("20"); // comes back here with 20
     }
     Timer2->start();
 }

@@ -79,7 +79,9 @@ void TClientForm::CloseSession(const QString& message) {
     }
 }
 
-void TClientForm::Button2Click() { CloseSession("Клиент отключился от сервера"); }
+void TClientForm::Button2Click() {
+    CloseSession("Клиент отключился от сервера");
+}
 
 void TClientForm::TCPClientDisconnected() {
     SetControlColor(stxtConnect, clBtnFace);
@@ -115,13 +117,16 @@ bool TClientForm::ReadReply(QString& text) {
     }
 }
 
-void TClientForm::closeEvent(QCloseEvent* event) { FormClose(event); }
+void TClientForm::closeEvent(QCloseEvent* event) {
+    FormClose(event);
+}
 
 void TClientForm::FormClose(QCloseEvent* event) {
     if (TCPClient->Connected()) {
-        TheDialogs().Message(TMsgKind::mtInformation,
-                             "Вы не можете завершить приложение\r\nпока клиент активиен( Online )...",
-                             TMsgButtons::mbOK);
+        TheDialogs().Message(
+            TMsgKind::mtInformation,
+            "Вы не можете завершить приложение\r\nпока клиент активиен( Online )...",
+            TMsgButtons::mbOK);
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 #include "TextFormat.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -60,11 +61,40 @@ void DecodeRec1(QPlainTextEdit* memo) {
 }
 
 void MemoClear(QPlainTextEdit* memo) {
-    if (memo)
-        memo->clear();
+    if (!memo)
+        return;
+    // Removing the text keeps the document (and an open batch) where clear() would reset it.
+    QTextCursor cursor(memo->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
 }
 
-void MemoAdd(QPlainTextEdit* memo, const QString& line) { MemoAddLines(memo, QStringList{line}); }
+namespace {
+
+void ScrollToEnd(QPlainTextEdit* memo) {
+    QScrollBar* bar = memo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+} // namespace
+
+TMemoBatch::TMemoBatch(QPlainTextEdit* memo) : Memo(memo) {
+    if (Memo) {
+        Cursor = std::make_unique<QTextCursor>(Memo->document());
+        Cursor->beginEditBlock();
+    }
+}
+
+TMemoBatch::~TMemoBatch() {
+    if (Memo) {
+        Cursor->endEditBlock();
+        ScrollToEnd(Memo);
+    }
+}
+
+void MemoAdd(QPlainTextEdit* memo, const QString& line) {
+    MemoAddLines(memo, QStringList{line});
+}
 
 void MemoAddLines(QPlainTextEdit* memo, const QStringList& lines) {
     if (!memo || lines.isEmpty())
@@ -74,7 +104,7 @@ void MemoAddLines(QPlainTextEdit* memo, const QStringList& lines) {
     QTextCursor cursor(memo->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(lines.join('\n') + '\n');
-    memo->moveCursor(QTextCursor::End);
+    ScrollToEnd(memo); // the newest line in view, as a log should have it
 }
 
 QStringList MemoLines(const QPlainTextEdit* memo) {

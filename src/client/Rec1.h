@@ -6,23 +6,27 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 class QPlainTextEdit;
+class QTextCursor;
 
 // One request of the client; ExecuteRequest fills Reply, BuildRequest the rest.
 struct TRequest {
     QString Command;
     QString Resource;
     QString Reply;
-    std::uint8_t* Buffer = nullptr;  // where the result block goes; none when no block follows
-    std::int32_t BufferSize = 0;     // bytes expected after "YES"; 0 when no block follows
+    std::uint8_t* Buffer = nullptr; // where the result block goes; none when no block follows
+    std::int32_t BufferSize = 0;    // bytes expected after "YES"; 0 when no block follows
 };
 
 // Block layout: an 11-byte stamp field, then twelve 23-byte value fields.
 inline constexpr int Rec1StampSize = 11;
 inline constexpr int Rec1FieldSize = 23;
 inline constexpr int Rec1ValueCount = 12;
-constexpr int Rec1ValueOffset(int i) { return Rec1StampSize + Rec1FieldSize * i; }
+constexpr int Rec1ValueOffset(int i) {
+    return Rec1StampSize + Rec1FieldSize * i;
+}
 
 // Fills the request for a cbBoxCMD index; false, with every field cleared, for an
 // index that has no command.
@@ -39,6 +43,20 @@ void DecodeRec1(QPlainTextEdit* memo);
 QString FieldText(const std::uint8_t* field);
 
 // The memo as the client's operations log, line by line.
+// While a batch lives, the memo's changes are laid out once, when it ends, instead of
+// after every line; one request cycle writes its log lines in one batch.
+class TMemoBatch {
+public:
+    explicit TMemoBatch(QPlainTextEdit* memo);
+    ~TMemoBatch();
+    TMemoBatch(const TMemoBatch&) = delete;
+    TMemoBatch& operator=(const TMemoBatch&) = delete;
+
+private:
+    QPlainTextEdit* Memo;
+    std::unique_ptr<QTextCursor> Cursor;
+};
+
 void MemoClear(QPlainTextEdit* memo);
 void MemoAdd(QPlainTextEdit* memo, const QString& line);
 void MemoAddLines(QPlainTextEdit* memo, const QStringList& lines);

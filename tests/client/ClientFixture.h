@@ -25,8 +25,8 @@ inline QByteArray MakeBlock(const QByteArray& stamp, const QList<QByteArray>& va
 }
 
 inline QByteArray SampleBlock() {
-    return MakeBlock("12:00:01", {"-12.5", "1.5E2", "3", "4.25", "5", "6", "7", "8", "9", "10",
-                                  "11", "12"});
+    return MakeBlock("12:00:01",
+                     {"-12.5", "1.5E2", "3", "4.25", "5", "6", "7", "8", "9", "10", "11", "12"});
 }
 
 // How the server answers one request line: pieces sent with a pause between them, and

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int SliceMs = 20;  // how often a waiting script looks whether the test is ending
+constexpr int SliceMs = 20; // how often a waiting script looks whether the test is ending
 
 int Listen(int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -87,7 +87,9 @@ bool LineServer::WaitSignal(int timeoutMs) {
     return true;
 }
 
-bool ServerSession::Stopping() const { return Owner.Stop.load(); }
+bool ServerSession::Stopping() const {
+    return Owner.Stop.load();
+}
 
 bool ServerSession::Fill(int timeoutMs) {
     if (Fd < 0 || PeerClosed)

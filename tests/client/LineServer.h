@@ -31,7 +31,7 @@ public:
 private:
     friend class LineServer;
     ServerSession(LineServer& owner, int fd) : Owner(owner), Fd(fd) {}
-    bool Fill(int timeoutMs);  // false on time-out or close
+    bool Fill(int timeoutMs); // false on time-out or close
 
     LineServer& Owner;
     int Fd;

@@ -28,7 +28,9 @@ namespace {
 const QString RequestLine = "SRV:GET:REC1";
 const QString Reading1 = "Читаем квитанцию по заявке : SRV:GET:REC1";
 
-bool LoggedIn(const TClientForm& form) { return ControlColor(form.stxtConnect) == clLime; }
+bool LoggedIn(const TClientForm& form) {
+    return ControlColor(form.stxtConnect) == clLime;
+}
 
 QByteArray Rec1Bytes() {
     return QByteArray(reinterpret_cast<const char*>(Rec1Buffer.data()), Rec1Size);
@@ -125,17 +127,17 @@ private slots:
         const QString ok = "Сервер выполнил подключение";
         const QString refused = "Сервер отказал в подключении";
         QTest::newRow("YES") << QByteArray("YES") << "pilot" << true << true << ok;
-        QTest::newRow("YES with tail") << QByteArray("YES:anything") << "pilot" << true << true
-                                       << ok;
+        QTest::newRow("YES with tail")
+            << QByteArray("YES:anything") << "pilot" << true << true << ok;
         QTest::newRow("YES padded") << QByteArray("  YES:ok  ") << "pilot" << true << true << ok;
         QTest::newRow("name as typed") << QByteArray("YES") << " pilot " << true << true << ok;
-        QTest::newRow("lower case yes") << QByteArray("yes") << "pilot" << false << true
-                                        << QString();
+        QTest::newRow("lower case yes")
+            << QByteArray("yes") << "pilot" << false << true << QString();
         QTest::newRow("NOT") << QByteArray("NOT") << "pilot" << false << false << refused;
-        QTest::newRow("NOT with tail") << QByteArray("NOT:bad password") << "pilot" << false
-                                       << false << refused;
-        QTest::newRow("empty head") << QByteArray(":x") << "pilot" << false << false
-                                    << "Сервер не отвечает";
+        QTest::newRow("NOT with tail")
+            << QByteArray("NOT:bad password") << "pilot" << false << false << refused;
+        QTest::newRow("empty head")
+            << QByteArray(":x") << "pilot" << false << false << "Сервер не отвечает";
     }
     void login() {
         QFETCH(QByteArray, reply);
@@ -186,7 +188,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1), QString("ERROR : Не могу выполнить операцию чтения с сервера"));
+        QCOMPARE(form.StatusText(1),
+                 QString("ERROR : Не могу выполнить операцию чтения с сервера"));
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
     }
 
@@ -204,12 +207,18 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("attempted");
-        QTest::newRow("no address") << "edIP" << "" << false;
-        QTest::newRow("no port") << "edPort" << "" << false;
-        QTest::newRow("no name") << "edName" << "" << false;
-        QTest::newRow("no password") << "edPSW" << "" << false;
-        QTest::newRow("blank name counts") << "edName" << "  " << true;
-        QTest::newRow("blank password counts") << "edPSW" << " " << true;
+        QTest::newRow("no address") << "edIP"
+                                    << "" << false;
+        QTest::newRow("no port") << "edPort"
+                                 << "" << false;
+        QTest::newRow("no name") << "edName"
+                                 << "" << false;
+        QTest::newRow("no password") << "edPSW"
+                                     << "" << false;
+        QTest::newRow("blank name counts") << "edName"
+                                           << "  " << true;
+        QTest::newRow("blank password counts") << "edPSW"
+                                               << " " << true;
     }
     void emptyFields() {
         QFETCH(QString, field);
@@ -228,7 +237,7 @@ private slots:
             form.Button2Click();
         } else {
             QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
-            QVERIFY(form.StatusText(0).isEmpty());  // the connection never even started
+            QVERIFY(form.StatusText(0).isEmpty()); // the connection never even started
             QTest::qWait(50);
             QVERIFY(!server.Accepted());
         }
@@ -238,11 +247,16 @@ private slots:
     void badPort_data() {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters") << "abc" << "'abc' is not a valid integer value";
-        QTest::newRow("trailing letter") << "9099x" << "'9099x' is not a valid integer value";
-        QTest::newRow("too large") << "70000" << "'70000' is not a valid port number";
-        QTest::newRow("zero") << "0" << "'0' is not a valid port number";
-        QTest::newRow("negative") << "-1" << "'-1' is not a valid port number";
+        QTest::newRow("letters") << "abc"
+                                 << "'abc' is not a valid integer value";
+        QTest::newRow("trailing letter") << "9099x"
+                                         << "'9099x' is not a valid integer value";
+        QTest::newRow("too large") << "70000"
+                                   << "'70000' is not a valid port number";
+        QTest::newRow("zero") << "0"
+                              << "'0' is not a valid port number";
+        QTest::newRow("negative") << "-1"
+                                  << "'-1' is not a valid port number";
     }
     void badPort() {
         QFETCH(QString, port);
@@ -265,11 +279,9 @@ private slots:
         QTest::newRow("with the acknowledgement") << QList<QByteArray>{"YES\r\n" + block} << 0;
         QTest::newRow("acknowledgement with tail")
             << QList<QByteArray>{"  YES:here it comes \r\n" + block} << 0;
-        QTest::newRow("after the acknowledgement")
-            << QList<QByteArray>{"YES\r\n", block} << 30;
-        QTest::newRow("in pieces") << QList<QByteArray>{"YES\r\n" + block.left(1),
-                                                        block.mid(1, 99), block.mid(100, 150),
-                                                        block.mid(250)}
+        QTest::newRow("after the acknowledgement") << QList<QByteArray>{"YES\r\n", block} << 30;
+        QTest::newRow("in pieces") << QList<QByteArray>{"YES\r\n" + block.left(1), block.mid(1, 99),
+                                                        block.mid(100, 150), block.mid(250)}
                                    << 30;
         QTest::newRow("acknowledgement split")
             << QList<QByteArray>{"YE", "S\r\n" + block.left(10), block.mid(10)} << 15;
@@ -297,14 +309,14 @@ private slots:
     void bytesBehindTheBlockStay() {
         ScriptedDialogs dialogs;
         const QByteArray second = MakeBlock("second", {"2"});
-        LineServer server(LoginAndServe(
-            "YES", {{{"YES\r\n" + SampleBlock() + "YES\r\n" + second}}, {{}}}));
+        LineServer server(
+            LoginAndServe("YES", {{{"YES\r\n" + SampleBlock() + "YES\r\n" + second}}, {{}}}));
         TClientForm form;
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
         CheckSampleDecoded(form);
-        form.Button3Click();  // its answer came with the first one
+        form.Button3Click(); // its answer came with the first one
         QCOMPARE(Reading.Stamp, QString("second"));
         QCOMPARE(double(Reading.Values[0]), 2.0);
         QVERIFY(IsSuccessLine(form.StatusText(1)));
@@ -318,14 +330,16 @@ private slots:
         const QString refused = "Сервер отказал в обслуживании команды : SRV:GET:REC1";
         QTest::newRow("NOT padded with tail") << QByteArray("  NOT:x") << refused << QStringList{};
         QTest::newRow("NOT") << QByteArray("NOT") << refused << QStringList{};
-        QTest::newRow("lower case not") << QByteArray("not") << Reading1
-                                        << QStringList{"not", Rule};
-        QTest::newRow("other head") << QByteArray("MAYBE:1") << Reading1
-                                    << QStringList{"MAYBE", Rule};
-        QTest::newRow("blanks only") << QByteArray("   ") << Reading1
-                                     << QStringList{QString(), Rule};
-        QTest::newRow("control bytes") << QByteArray("\x01\x02" "ab:cd", 7) << Reading1
-                                       << QStringList{"ab", Rule};
+        QTest::newRow("lower case not")
+            << QByteArray("not") << Reading1 << QStringList{"not", Rule};
+        QTest::newRow("other head")
+            << QByteArray("MAYBE:1") << Reading1 << QStringList{"MAYBE", Rule};
+        QTest::newRow("blanks only")
+            << QByteArray("   ") << Reading1 << QStringList{QString(), Rule};
+        QTest::newRow("control bytes") << QByteArray("\x01\x02"
+                                                     "ab:cd",
+                                                     7)
+                                       << Reading1 << QStringList{"ab", Rule};
     }
     void acknowledgements() {
         QFETCH(QByteArray, reply);
@@ -368,16 +382,15 @@ private slots:
         ScriptedDialogs dialogs;
         SetPreviousReading();
         const QByteArray block = SampleBlock();
-        LineServer server(LoginAndServe(
-            "YES", {{{"YES\r\n" + block.left(100), block.mid(100, 50)}, 100, true}}));
+        LineServer server(
+            LoginAndServe("YES", {{{"YES\r\n" + block.left(100), block.mid(100, 50)}, 100, true}}));
         TClientForm form;
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(1), QString("Команда GET : ОТКАЗ, Disconnect"));
-        QCOMPARE(MemoLines(form.Memo1),
-                 (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer",
-                              "Команда GET : ОТКАЗ, Disconnect", Rule}));
+        QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer",
+                                                     "Команда GET : ОТКАЗ, Disconnect", Rule}));
         CheckPreviousReading();
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
@@ -595,8 +608,9 @@ private slots:
     void passwordStaysSecret() {
         ScriptedDialogs dialogs;
         const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
-        LineServer server(
-            LoginAndServe("YES", {{{"YES\r\n" + SampleBlock()}}, {{"NOT:" "\r\n"}}}));
+        LineServer server(LoginAndServe("YES", {{{"YES\r\n" + SampleBlock()}},
+                                                {{"NOT:"
+                                                  "\r\n"}}}));
         TClientForm form;
         QStringList seen;
         auto chained = form.TCPClient->OnStatus;

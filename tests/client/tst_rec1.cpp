@@ -30,7 +30,7 @@ bool Near(Extended a, Extended b) {
 
 class TestRec1 : public QObject {
     Q_OBJECT
-    ScriptedDialogs Dialogs;  // nothing here may open a real dialog
+    ScriptedDialogs Dialogs; // nothing here may open a real dialog
 
 private slots:
     void init() {
@@ -108,10 +108,10 @@ private slots:
         QTest::newRow("comma does not convert") << 4 << QByteArray("12,5") << 0.0;
         QTest::newRow("all NUL") << 6 << QByteArray() << 0.0;
         QTest::newRow("garbage") << 7 << QByteArray("\x01\xff#") << 0.0;
-        QTest::newRow("23 digits, last field") << 11 << QByteArray("12345678901234567890123")
-                                               << 1.2345678901234567890123e22;
-        QTest::newRow("23 digits, middle field") << 5 << QByteArray("00000000000000000000042")
-                                                 << 42.0;
+        QTest::newRow("23 digits, last field")
+            << 11 << QByteArray("12345678901234567890123") << 1.2345678901234567890123e22;
+        QTest::newRow("23 digits, middle field")
+            << 5 << QByteArray("00000000000000000000042") << 42.0;
     }
     void decodeValue() {
         QFETCH(int, index);
@@ -152,15 +152,24 @@ private slots:
     void logLines() {
         QFETCH(QChar, separator);
         SetDecimalSeparator(separator);
-        FillBlock("10:20:30", {"-12.5", "1.5E2", "0.001", "", "12,5", "3", "1e-7", "2.25",
-                               "100000", "-0.5", "7", "8.125"});
+        FillBlock("10:20:30", {"-12.5", "1.5E2", "0.001", "", "12,5", "3", "1e-7", "2.25", "100000",
+                               "-0.5", "7", "8.125"});
         QPlainTextEdit memo;
         MemoAdd(&memo, "old line");
         DecodeRec1(&memo);
         const QString s(separator);
-        const QStringList expected{"10:20:30", "-12" + s + "5", "150",     "0" + s + "001",
-                                   "0",        "0",             "3",       "1E-7",
-                                   "2" + s + "25", "100000",    "-0" + s + "5", "7",
+        const QStringList expected{"10:20:30",
+                                   "-12" + s + "5",
+                                   "150",
+                                   "0" + s + "001",
+                                   "0",
+                                   "0",
+                                   "3",
+                                   "1E-7",
+                                   "2" + s + "25",
+                                   "100000",
+                                   "-0" + s + "5",
+                                   "7",
                                    "8" + s + "125"};
         QCOMPARE(MemoLines(&memo), expected);
     }
@@ -182,12 +191,18 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("resource");
         QTest::addColumn<bool>("decodes");
-        QTest::newRow("GET REC1") << "GET" << "REC1" << true;
-        QTest::newRow("get rec1") << "get" << "rec1" << true;
-        QTest::newRow("Get Rec1") << "Get" << "Rec1" << true;
-        QTest::newRow("PUT REC1") << "PUT" << "REC1" << false;
-        QTest::newRow("GET REC2") << "GET" << "REC2" << false;
-        QTest::newRow("padded") << " GET" << "REC1 " << false;
+        QTest::newRow("GET REC1") << "GET"
+                                  << "REC1" << true;
+        QTest::newRow("get rec1") << "get"
+                                  << "rec1" << true;
+        QTest::newRow("Get Rec1") << "Get"
+                                  << "Rec1" << true;
+        QTest::newRow("PUT REC1") << "PUT"
+                                  << "REC1" << false;
+        QTest::newRow("GET REC2") << "GET"
+                                  << "REC2" << false;
+        QTest::newRow("padded") << " GET"
+                                << "REC1 " << false;
     }
     void dispatchRoutes() {
         QFETCH(QString, command);

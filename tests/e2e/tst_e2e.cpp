@@ -39,7 +39,9 @@ void FillForm(TClientForm& form, const SimProcess& sim, const QString& password)
     form.edPSW->setText(password);
 }
 
-bool LoggedIn(const TClientForm& form) { return ControlColor(form.stxtConnect) == clLime; }
+bool LoggedIn(const TClientForm& form) {
+    return ControlColor(form.stxtConnect) == clLime;
+}
 
 // The record the simulator sends as its seq-th block must be what the client now holds.
 void CheckRecord(const TClientForm& form, std::uint64_t seq) {
@@ -67,7 +69,7 @@ void CheckRecord(const TClientForm& form, std::uint64_t seq) {
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
-    ScriptedDialogs Dialogs;  // a real dialog would hang the headless run
+    ScriptedDialogs Dialogs; // a real dialog would hang the headless run
 
 private slots:
     void init() {
@@ -126,8 +128,7 @@ private slots:
         QTest::newRow("garbage") << QStringList{"--fault", "garbage", "--fault-on", "login"}
                                  << QString() << true;
         QTest::newRow("longline") << QStringList{"--fault", "longline", "--fault-on", "login"}
-                                  << "ERROR : Не могу выполнить операцию чтения с сервера"
-                                  << false;
+                                  << "ERROR : Не могу выполнить операцию чтения с сервера" << false;
     }
     void loginFaults() {
         QFETCH(QStringList, args);
@@ -146,7 +147,7 @@ private slots:
 
     void requestFaults_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QStringList>("statuses");  // any of these
+        QTest::addColumn<QStringList>("statuses"); // any of these
         QTest::addColumn<bool>("connected");
         const QString timeout = "Команда GET : ОТКАЗ, TimeOut";
         const QString disconnect = "Команда GET : ОТКАЗ, Disconnect";
@@ -231,7 +232,7 @@ private slots:
         QCOMPARE(shot.size(), QSize(740, 320));
         const QPoint lamp = form.stxtConnect->geometry().center() + form.Panel1->pos();
         QCOMPARE(FromQColor(shot.pixelColor(lamp)), clLime);
-        QCOMPARE(FromQColor(shot.pixelColor(300, 245)),  // bare window between the controls
+        QCOMPARE(FromQColor(shot.pixelColor(300, 245)), // bare window between the controls
                  clBtnFace);
         QVERIFY(!form.edPSW->displayText().contains(sim.Password));
         form.Button2Click();
