@@ -57,5 +57,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
+    // The console's style switch turns a line gauge to the full style: report where each one
+    // would then reach, after the picture has been saved.
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (!gauges.Lines[i])
+            continue;
+        TLineScope& g = *gauges.Lines[i];
+        g.SetStyle(0);
+        const TRect r = g.BoundsRect;
+        std::printf("%zu full style (%d, %d, %d, %d)%s\n", i, r.Left, r.Top, r.Right, r.Bottom,
+                    r.Right > 800 || r.Bottom > 560 ? " leaves the picture" : "");
+        g.SetStyle(std::uint8_t(ConsoleRows[i].Style));
+    }
     return 0;
 }
