@@ -193,6 +193,47 @@ private slots:
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
     }
 
+    void loginLineNotDelivered() {
+        ScriptedDialogs dialogs;
+        LineServer server([](ServerSession&) {}); // accepts and hangs up at once
+        TClientForm form;
+        // The login runs only once the server has hung up, so writing its line must fail.
+        auto login = form.TCPClient->OnConnected;
+        form.TCPClient->OnConnected = [&] {
+            while (!server.Finished())
+                QThread::msleep(2);
+            QThread::msleep(50);
+            login();
+        };
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : CNN"));
+        QVERIFY(!LoggedIn(form));
+        QVERIFY(!form.TCPClient->Connected());
+    }
+
+    void requestLineNotDelivered() {
+        ScriptedDialogs dialogs;
+        SetPreviousReading();
+        LineServer server([](ServerSession& s) {
+            s.ReadLine();
+            s.Send("YES\r\n");
+        });
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        // No events are handled here, so the window has not yet seen the server go.
+        while (!server.Finished())
+            QThread::msleep(2);
+        QThread::msleep(50);
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
+        QVERIFY(!form.TCPClient->Connected());
+        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        CheckPreviousReading();
+    }
+
     void connectRefused() {
         ScriptedDialogs dialogs;
         TClientForm form;
