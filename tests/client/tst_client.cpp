@@ -324,6 +324,9 @@ private slots:
         QTest::newRow("in pieces") << QList<QByteArray>{"YES\r\n" + block.left(1), block.mid(1, 99),
                                                         block.mid(100, 150), block.mid(250)}
                                    << 30;
+        // The acknowledgement may take most of the 11 reads of 20 ms.
+        QTest::newRow("acknowledgement after 100 ms")
+            << QList<QByteArray>{QByteArray(), "YES\r\n" + block} << 100;
         QTest::newRow("acknowledgement split")
             << QList<QByteArray>{"YE", "S\r\n" + block.left(10), block.mid(10)} << 15;
     }

@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("11 chars, no NUL") << QByteArray("ABCDEFGHIJK") << "ABCDEFGH";
         QTest::newRow("starts with NUL") << QByteArray("\0BCDEFGHIJK", 11) << "";
         QTest::newRow("short") << QByteArray("T7") << "T7";
+        QTest::newRow("Windows-1251") << QByteArray("\xd2\xe5\xf1\xf2-1") << "Тест-1";
     }
     void decodeStamp() {
         QFETCH(QByteArray, field);
