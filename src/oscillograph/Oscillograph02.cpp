@@ -92,6 +92,7 @@ TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
 TOscillograph::~TOscillograph() {
     RecordLines.reset();
     Queue.reset();
+    GridCache.reset();
     if (!PanelAlive) {
         // The parent control already destroyed the panel and, with it, every control on it.
         (void)Menu.release();
@@ -246,9 +247,27 @@ void TOscillograph::DrawGrid() {
     } while (!(v > ScaleMax));
 }
 
-void TOscillograph::StartTrace(Extended V) {
+TOscillograph::TGridKey TOscillograph::CurrentGridKey() const {
+    return {ScaleMax, ScaleStep, GridStepX, BackColor, GridColor, TextColor, DecimalSeparator()};
+}
+
+// ClearBitmap(BackColor) followed by DrawGrid, taken from the cache when nothing it depends on
+// has changed since it was drawn (a key holding a NaN never matches, so it is always redrawn).
+void TOscillograph::DrawBackground() {
+    const TGridKey key = CurrentGridKey();
+    if (GridCache && key == GridCacheKey) {
+        DrawBitmap->GetCanvas().Draw(0, 0, *GridCache);
+        PointIndex = 0;
+        return;
+    }
     ClearBitmap(BackColor);
     DrawGrid();
+    GridCache = std::make_unique<Bitmap>(*DrawBitmap);
+    GridCacheKey = key;
+}
+
+void TOscillograph::StartTrace(Extended V) {
+    DrawBackground();
     DrawBitmap->GetCanvas().MoveTo(XOfPoint(), YOfValue(V));
     LastValue = V;
     ++PointIndex;

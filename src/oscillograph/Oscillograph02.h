@@ -7,6 +7,7 @@
 #include "ImageControl.h"
 #include "Types.h"
 
+#include <QChar>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -127,6 +128,7 @@ private:
     int XOfPoint() const;
     int YOfValue(Extended V) const;
     TColor ColorFor(Extended V) const;
+    void DrawBackground();
     void StartTrace(Extended V);
     void DrawTo(Extended V);
     void CopyToImage();
@@ -137,4 +139,21 @@ private:
 
     // Set to none by Qt if the parent control destroys the panel before we are freed.
     QPointer<QFrame> PanelAlive;
+
+    // The cleared and gridded chart of the last trace, with everything the grid depends on:
+    // redrawing it for every reading is most of a repaint's cost, so it is copied while the
+    // scale, steps, colours and decimal separator stay the same.
+    struct TGridKey {
+        Extended ScaleMax = 0;
+        Extended ScaleStep = 0;
+        std::int32_t GridStepX = 0;
+        TColor BackColor = 0;
+        TColor GridColor = 0;
+        TColor TextColor = 0;
+        QChar Separator;
+        bool operator==(const TGridKey&) const = default;
+    };
+    TGridKey CurrentGridKey() const;
+    std::unique_ptr<Bitmap> GridCache;
+    TGridKey GridCacheKey;
 };

@@ -57,6 +57,15 @@ bool AnyPixel(const Bitmap& b, TColor c, int left, int top, int right, int botto
     return false;
 }
 
+// True when every pixel of the box has colour c.
+bool OnlyColour(const Bitmap& b, TColor c, int left, int top, int right, int bottom) {
+    for (int y = std::max(0, top); y < std::min(b.Height(), bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(b.Width(), right); ++x)
+            if (b.Pixel(x, y) != c)
+                return false;
+    return true;
+}
+
 void Feed(TOscillograph& osc, const std::vector<Extended>& values) {
     for (Extended v : values)
         osc.AddValue(v);
@@ -583,7 +592,8 @@ private slots:
             const int y = ExpectedY(400, scale, v);
             c.TextOut(4, y - 6, text);
             const int tw = c.TextWidth(text), th = c.TextHeight(text);
-            QVERIFY2(AnyPixel(b, osc.TextColor, 4, y - 6, 4 + tw, y - 6 + th),
+            // The label box is filled with the background, so anything else in it is ink.
+            QVERIFY2(!OnlyColour(b, osc.BackColor, 4, y - 6, 4 + tw, y - 6 + th),
                      qPrintable(QStringLiteral("no label for ") + text));
             for (int yy = y - 6; yy < y - 6 + th; ++yy)
                 for (int xx = 4; xx < 4 + tw; ++xx)
@@ -593,9 +603,9 @@ private slots:
                                             .arg(xx)
                                             .arg(yy)));
         }
-        // Lines at the scale's ends but no label: nothing white in the label columns there.
-        QVERIFY(!AnyPixel(b, osc.TextColor, 0, 0, 50, 14));
-        QVERIFY(!AnyPixel(b, osc.TextColor, 0, 386, 50, 400));
+        // Lines at the scale's ends but no label: only background in the label columns there.
+        QVERIFY(OnlyColour(b, osc.BackColor, 0, 1, 50, 14));
+        QVERIFY(OnlyColour(b, osc.BackColor, 0, 386, 50, 400));
         QCOMPARE(b.Pixel(20, 0), osc.GridColor);
     }
 
@@ -649,6 +659,44 @@ private slots:
             QVERIFY(lineAt50);
         else
             QVERIFY(AnyPixel(b, osc.GridColor, 0, 0, 45, 195));
+    }
+
+    void gridFollowsOwnerChanges() {
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440});
+        Feed(osc, {5, 6});
+        const Bitmap& b = *osc.DrawBitmap;
+        const int y20 = ExpectedY(400, 100, 20), y50 = ExpectedY(400, 100, 50);
+        QCOMPARE(b.Pixel(105, y20), osc.GridColor);
+        QCOMPARE(b.Pixel(105, y50), osc.BackColor);
+        // The lower half of the label at 20, below its line: the separator lies there.
+        const QImage labels20 = b.Image().copy(0, y20 + 1, 50, 6);
+
+        osc.ScaleStep = 50; // written directly, as the console does
+        Feed(osc, {7});
+        QCOMPARE(b.Pixel(105, y20), osc.BackColor);
+        QCOMPARE(b.Pixel(105, y50), osc.GridColor);
+
+        osc.ScaleStep = 20;
+        osc.GridColor = RGB(0, 0, 200);
+        Feed(osc, {8});
+        QCOMPARE(b.Pixel(105, y20), RGB(0, 0, 200));
+        QCOMPARE(b.Image().copy(0, y20 + 1, 50, 6), labels20);
+
+        SetDecimalSeparator(QLatin1Char(',')); // the labels follow the separator
+        Feed(osc, {9});
+        QVERIFY(b.Image().copy(0, y20 + 1, 50, 6) != labels20);
+
+        osc.BackColor = RGB(10, 20, 30);
+        Feed(osc, {10});
+        QCOMPARE(b.Pixel(105, 100), RGB(10, 20, 30));
+
+        // A new scale puts its lines at the same places but labels them anew.
+        const QImage before = b.Image().copy(0, y20 + 1, 50, 6);
+        osc.SetScaleMax(200);
+        Feed(osc, {11});
+        QCOMPARE(ExpectedY(400, 200, 40), y20);
+        QCOMPARE(b.Pixel(105, y20), RGB(0, 0, 200));
+        QVERIFY(b.Image().copy(0, y20 + 1, 50, 6) != before);
     }
 
     void gridWithZeroColumnStep() {
