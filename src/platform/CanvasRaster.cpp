@@ -87,6 +87,20 @@ void Raster::Plot(int x, int y, TColor c) {
         Put(Bits + std::ptrdiff_t(y) * Stride + x * 3, c);
 }
 
+void Raster::Blend(int x, int y, TColor c, int cover) {
+    if (x < 0 || y < 0 || x >= W || y >= H)
+        return;
+    uchar* p = Bits + std::ptrdiff_t(y) * Stride + x * 3;
+    if (cover >= 255) {
+        Put(p, c);
+        return;
+    }
+    const int keep = 255 - cover;
+    p[0] = uchar((int(c & 0xFF) * cover + p[0] * keep + 127) / 255);
+    p[1] = uchar((int((c >> 8) & 0xFF) * cover + p[1] * keep + 127) / 255);
+    p[2] = uchar((int((c >> 16) & 0xFF) * cover + p[2] * keep + 127) / 255);
+}
+
 void Raster::Line(int x0, int y0, int x1, int y1, TColor c) {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     if (dy == 0) {
@@ -250,6 +264,7 @@ const GlyphSet& GlyphSet::For(const TFont& font) {
 }
 
 GlyphSet::GlyphSet(const TFont& font) : Font(font.ToQFont()) {
+    Font.setStyleStrategy(QFont::PreferAntialias);  // smooth glyphs, blended by coverage
     const QFontMetrics m(Font);
     LineHeight = m.height();
     Asc = m.ascent();
@@ -280,16 +295,23 @@ const GlyphSet::Glyph& GlyphSet::Get(char16_t ch) const {
     cell.fill(Qt::white);
     {
         QPainter p(&cell);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setFont(Font);
         p.setPen(Qt::black);
         p.drawText(pad, Asc, s);
     }
     for (int y = 0; y < cell.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(cell.constScanLine(y));
-        for (int x = 0; x < cell.width(); ++x)
-            if (qGray(line[x]) < 128)
-                slot->Ink.emplace_back(std::int16_t(x - pad), std::int16_t(y));
+        for (int x = 0; x < cell.width(); ++x) {
+            // Nearly full pixels become solid ink so that stems keep the text's own colour;
+            // faint fringes are dropped; the rest is blended for smooth edges.
+            int cover = 255 - qGray(line[x]);
+            if (cover < 40)
+                continue;
+            if (cover >= 170)
+                cover = 255;
+            slot->Ink.push_back({std::int16_t(x - pad), std::int16_t(y), std::uint8_t(cover)});
+        }
     }
     return *slot;
 }
@@ -304,8 +326,8 @@ int GlyphSet::Width(const QString& text) const {
 void GlyphSet::Draw(Raster& r, int x, int y, const QString& text, TColor c) const {
     for (QChar ch : text) {
         const Glyph& g = Get(ch.unicode());
-        for (const auto& [gx, gy] : g.Ink)
-            r.Plot(x + gx, y + gy, c);
+        for (const auto& d : g.Ink)
+            r.Blend(x + d.X, y + d.Y, c, d.Cover);
         x += g.Advance;
     }
 }

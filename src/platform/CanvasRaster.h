@@ -22,6 +22,7 @@ public:
     void Fill(const QRect& r, TColor c);
     void Frame(const QRect& outer, const QRect& inner, TColor c);  // outer minus inner
     void Plot(int x, int y, TColor c);
+    void Blend(int x, int y, TColor c, int cover);  // cover 0..255
     // Bresenham from (x0, y0) towards (x1, y1), leaving out the end pixel.
     void Line(int x0, int y0, int x1, int y1, TColor c);
     // Ellipse in the box (pixels box.left()..box.right()): an outline `penWidth` pixels thick
@@ -52,7 +53,11 @@ public:
 private:
     struct Glyph {
         int Advance = 0;
-        std::vector<std::pair<std::int16_t, std::int16_t>> Ink;  // pixel offsets in the cell
+        struct Dot {
+            std::int16_t X, Y;
+            std::uint8_t Cover;  // 255 is full ink
+        };
+        std::vector<Dot> Ink;  // pixels with ink, as offsets in the cell
     };
     explicit GlyphSet(const TFont& font);
     const Glyph& Get(char16_t ch) const;
