@@ -62,23 +62,29 @@ TPixelFormat FormatOfImage(const QImage& image) {
 
 Bitmap::Bitmap() : Pixels(BlankImage(0, 0)) {}
 
-Bitmap::Bitmap(int width, int height) : Pixels(BlankImage(width, height)) {}
+Bitmap::Bitmap(int width, int height)
+    : Pixels(BlankImage(width, height)), W(qMax(width, 0)), H(qMax(height, 0)) {}
 
-Bitmap::Bitmap(const Bitmap& other) : Pixels(other.Image()), Format(other.Format) {}
+Bitmap::Bitmap(const Bitmap& other)
+    : Pixels(other.Image()), Format(other.Format), W(other.W), H(other.H) {}
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
     if (this != &other) {
         FinishPainting();
         Pixels = other.Image();
         Format = other.Format;
+        W = other.W;
+        H = other.H;
     }
     return *this;
 }
 
 Bitmap::~Bitmap() { FinishPainting(); }
 
-int Bitmap::Width() const { return Pixels.width(); }
-int Bitmap::Height() const { return Pixels.height(); }
+// The size is kept apart from the pixels: an image with one side 0 has no pixels at all,
+// yet setting the width and then the height must end with both.
+int Bitmap::Width() const { return W; }
+int Bitmap::Height() const { return H; }
 
 void Bitmap::FinishPainting() const {
     if (TheCanvas)
@@ -94,12 +100,14 @@ void Bitmap::SetSize(int width, int height) {
     QImage resized = BlankImage(width, height);
     if (Format != TPixelFormat::pf24bit)
         Pixels = Pixels.convertToFormat(QImage::Format_RGB888);
-    const int w = qMin(width, Pixels.width());
-    const int h = qMin(height, Pixels.height());
+    const int w = qMin(width, int(Pixels.width()));
+    const int h = qMin(height, int(Pixels.height()));
     for (int y = 0; y < h; ++y)
         memcpy(resized.scanLine(y), Pixels.constScanLine(y), size_t(w) * 3);
     Pixels = resized;
     Format = TPixelFormat::pf24bit;
+    W = width;
+    H = height;
 }
 
 void Bitmap::SetPixelFormat(TPixelFormat format) {
@@ -143,6 +151,8 @@ bool Bitmap::LoadFromFile(const QString& fileName) {
     if (Format == TPixelFormat::pf24bit)
         image = image.convertToFormat(QImage::Format_RGB888);
     Pixels = image;
+    W = image.width();
+    H = image.height();
     return true;
 }
 
@@ -197,4 +207,6 @@ void Bitmap::Assign(const QImage& image, TPixelFormat format) {
     FinishPainting();
     Format = format;
     Pixels = format == TPixelFormat::pf24bit ? image.convertToFormat(QImage::Format_RGB888) : image;
+    W = Pixels.width();
+    H = Pixels.height();
 }

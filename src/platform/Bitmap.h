@@ -61,5 +61,6 @@ private:
 
     mutable QImage Pixels;
     TPixelFormat Format = TPixelFormat::pf24bit;
+    int W = 0, H = 0;
     std::unique_ptr<Canvas> TheCanvas;
 };

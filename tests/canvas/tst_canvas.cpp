@@ -254,6 +254,17 @@ private slots:
         QCOMPARE(b.Pixel(1, 1), clRed);
     }
 
+    void sizeSetOneSideAtATime() {
+        Bitmap b;
+        b.SetHeight(30);  // no pixels yet, but the height must be kept
+        QCOMPARE(b.Height(), 30);
+        b.SetWidth(20);
+        QCOMPARE(b.Width(), 20);
+        QCOMPARE(b.Height(), 30);
+        QCOMPARE(b.Image().size(), QSize(20, 30));
+        QCOMPARE(b.Pixel(19, 29), clWhite);
+    }
+
     void colours() {
         QCOMPARE(RGB(255, 240, 240), TColor(0xF0F0FF));
         QCOMPARE(RGB(0x1FF, 0, 0), RGB(0xFF, 0, 0));  // low 8 bits of each component
