@@ -59,6 +59,10 @@ bool Is24BitPicture(const Bitmap& bmp, int width, int height) {
            bmp.Height() == height && !bmp.Empty();
 }
 
+bool IsJpegExt(const QString& ext) {
+    return ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG");
+}
+
 } // namespace
 
 const QString TLoadSaveImage::PictureFilter =
@@ -106,7 +110,7 @@ bool TLoadSaveImage::LoadToImage(const QString& FileName, ImageControl* Image) {
     }
     const QString ext = UpperAscii(ExtractFileExt(name));
     FileDir = ExtractFileDir(name);
-    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG"))
+    if (IsJpegExt(ext))
         return LoadJpegToImage(name, Image);
     if (ext == QLatin1String(".BMP"))
         return LoadBmpToImage(name, Image);
@@ -116,6 +120,9 @@ bool TLoadSaveImage::LoadToImage(const QString& FileName, ImageControl* Image) {
 
 bool TLoadSaveImage::LoadJpegToImage(const QString& FileName, ImageControl* Image) {
     if (FileName.isEmpty() || !Image)
+        return false;
+    // The name chooses the decoder; under any other extension the file is no JPEG picture.
+    if (!IsJpegExt(UpperAscii(ExtractFileExt(FileName))))
         return false;
     QByteArray bytes;
     if (!ReadWholeFile(FileName, bytes) || !JpegStreamComplete(bytes))

@@ -112,6 +112,8 @@ private slots:
     void quietWithoutPanelAndBar();
     void panelAndBarOnJpeg();
     void directCallsRefuseMissingArguments();
+    void jpegLoaderGoesByExtension_data();
+    void jpegLoaderGoesByExtension();
     void jpegProgress_data();
     void jpegProgress();
     void pixelFormats_data();
@@ -602,6 +604,35 @@ void TestImgLoadSave01::directCallsRefuseMissingArguments() {
     QVERIFY(Loader->LoadJpegToImage(jpeg, Image.get()));
     QCOMPARE(Image->PictureBitmap()->Width(), 16);
     QVERIFY(Script->Calls.empty());
+}
+
+// The JPEG loader picks its decoder by the name, as LoadToImage does: JPEG bytes under
+// another extension are not a JPEG picture to it.
+void TestImgLoadSave01::jpegLoaderGoesByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow(".jpg") << QStringLiteral("x.jpg") << true;
+    QTest::newRow(".JPEG") << QStringLiteral("x.JPEG") << true;
+    QTest::newRow(".bmp") << QStringLiteral("x.bmp") << false;
+    QTest::newRow(".png") << QStringLiteral("x.png") << false;
+    QTest::newRow("no extension") << QStringLiteral("jpg") << false;
+}
+
+void TestImgLoadSave01::jpegLoaderGoesByExtension() {
+    QFETCH(QString, name);
+    QFETCH(bool, loads);
+    QLabel panel(StatusSentinel);
+    Loader->StatusPanel = &panel;
+    const QString path = WriteJpeg(name, ColourBlocks(24, 16));
+    QCOMPARE(Loader->LoadJpegToImage(path, Image.get()), loads);
+    QVERIFY(Script->Calls.empty());
+    if (loads) {
+        QCOMPARE(Image->PictureBitmap()->Width(), 24);
+        QCOMPARE(panel.text(), Loaded);
+    } else {
+        QCOMPARE(panel.text(), StatusSentinel);
+        VerifyUnchanged();
+    }
 }
 
 void TestImgLoadSave01::jpegProgress_data() {
