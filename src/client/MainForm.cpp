@@ -144,9 +144,11 @@ void TClientForm::CreatePanel1() {
     edPSW->setStyleSheet("lineedit-password-character: 42;"); // "*"
 
     Button1 = NewButton(p, "Button1", "Connect", QRect(377, 47, 89, 22));
-    // The caption of the lamp sits beside the lamp, not under the Connect button.
-    Label6 = NewLabel(p, "Label6", "Online", 399, 79);
+    // The caption's designed place is under the Connect button; like any label it lies
+    // beneath the buttons, so it must not paint over "Connect" or catch its clicks.
+    Label6 = NewLabel(p, "Label6", "Online", 399, 47);
     Label6->resize(66, 13);
+    Label6->stackUnder(Button1);
     stxtConnect = NewStaticText(p, "stxtConnect", QRect(378, 77, 16, 16));
     SetControlColor(stxtConnect, clBtnFace);
     Button2 = NewButton(p, "Button2", "Disconnect", QRect(378, 102, 89, 22));

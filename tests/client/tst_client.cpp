@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
@@ -106,6 +107,116 @@ private slots:
         QCOMPARE(form.cboBoxReadTimer->currentIndex(), 0);
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"), form.edTimerValue);
+    }
+
+    // Every control of the window: its kind, owner panel, place and caption. A width of -1
+    // means the control takes the size of its caption.
+    void controlTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, const char* kind, const char* panel, QRect place,
+                      const QString& text) {
+            QTest::newRow(name) << QString(name) << QString(kind) << QString(panel) << place
+                                << text;
+        };
+        const QString any = QStringLiteral("<any>");
+        row("Label12", "label", "Panel1", {16, 18, -1, -1}, "Версия INDY компонентов");
+        row("StaticText1", "static", "Panel1", {168, 16, 97, 17}, any);
+        row("Label2", "label", "Panel1", {13, 43, -1, -1}, "IP или NetBIO или DNS - Адрес сервера");
+        row("edIP", "edit", "Panel1", {9, 62, 208, 21}, "127.0.0.1");
+        row("Label3", "label", "Panel1", {224, 43, -1, -1}, "Порт на сервере");
+        row("edPort", "edit", "Panel1", {225, 61, 85, 21}, "9099");
+        row("Label4", "label", "Panel1", {11, 87, -1, -1}, "Имя пользователя");
+        row("edName", "edit", "Panel1", {10, 102, 137, 21}, any);
+        row("Label5", "label", "Panel1", {157, 88, -1, -1}, "Пароль");
+        row("edPSW", "edit", "Panel1", {155, 102, 214, 21}, "");
+        row("Button1", "button", "Panel1", {377, 47, 89, 22}, "Connect");
+        row("Label6", "label", "Panel1", {399, 47, 66, 13}, "Online");
+        row("stxtConnect", "static", "Panel1", {378, 77, 16, 16}, "");
+        row("Button2", "button", "Panel1", {378, 102, 89, 22}, "Disconnect");
+        row("Label9", "label", "Panel1", {16, 131, -1, -1},
+            "Выбор консоли отображения полетной или технической информации");
+        row("cbBoxCMD", "list", "Panel1", {16, 150, 353, 21},
+            " Вибрации на плоскостях самолета ( REC1 )");
+        row("Button4", "button", "Panel1", {377, 150, 91, 22}, "Открыть");
+        row("Label10", "label", "Panel1", {16, 183, -1, -1}, "Режим выборки ");
+        row("cboBoxReadTimer", "list", "Panel1", {16, 198, 137, 21}, "Выборка по кнопке");
+        row("Label11", "label", "Panel1", {160, 183, -1, -1}, "Темп (msec)");
+        row("edTimerValue", "edit", "Panel1", {160, 198, 65, 21}, "200");
+        row("Button3", "button", "Panel1", {232, 198, 73, 22}, "Читать");
+        row("Label1", "label", "Panel1", {488, 16, -1, -1}, "Журнал операций");
+        row("Label7", "label", "Panel2", {4, 6, -1, -1}, "Текущее состояие клиента");
+        row("Label8", "label", "Panel2", {302, 9, -1, -1}, "Статус последней операции");
+    }
+    void controlTable() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, panel);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        auto* widget = form.findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->parentWidget()->objectName(), panel);
+        if (place.width() < 0)
+            QCOMPARE(widget->pos(), place.topLeft());
+        else
+            QCOMPARE(widget->geometry(), place);
+        QString shown;
+        if (kind == "label" || kind == "static") {
+            auto* label = qobject_cast<QLabel*>(widget);
+            QVERIFY(label);
+            if (kind == "static")
+                QCOMPARE(label->frameShadow(), QFrame::Sunken);
+            shown = label->text();
+        } else if (kind == "edit") {
+            QVERIFY(qobject_cast<QLineEdit*>(widget));
+            shown = qobject_cast<QLineEdit*>(widget)->text();
+        } else if (kind == "button") {
+            QVERIFY(qobject_cast<QPushButton*>(widget));
+            shown = qobject_cast<QPushButton*>(widget)->text();
+        } else {
+            auto* list = qobject_cast<QComboBox*>(widget);
+            QVERIFY(list);
+            QVERIFY(!list->isEditable());
+            shown = list->currentText();
+        }
+        if (text != "<any>")
+            QCOMPARE(shown, text);
+    }
+
+    void listItems() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        auto items = [](const QComboBox* list) {
+            QStringList all;
+            for (int i = 0; i < list->count(); ++i)
+                all << list->itemText(i);
+            return all;
+        };
+        QCOMPARE(items(form.cbBoxCMD), QStringList{" Вибрации на плоскостях самолета ( REC1 )"});
+        QCOMPARE(items(form.cboBoxReadTimer),
+                 (QStringList{"Выборка по кнопке", "Выборка по таймеру"}));
+        QCOMPARE(form.StatusBar1->parentWidget(), form.Panel2);
+        QCOMPARE(form.Memo1->parentWidget(), form.Panel1);
+        QCOMPARE(MemoLines(form.Memo1), QStringList{QString()});
+        QCOMPARE(form.font().family(), MapFontFace("MS Sans Serif"));
+        QCOMPARE(form.font().pixelSize(), 11);
+    }
+
+    // The caption "Online" keeps its designed place; the Connect button above it stays
+    // clickable and readable.
+    void onlineCaptionLiesUnderConnect() {
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QPoint inside = form.Button1->geometry().topLeft() + QPoint(30, 8);
+        QCOMPARE(form.Panel1->childAt(inside), form.Button1);
     }
 
     void memoFollowsTheWindowSize() {
