@@ -15,6 +15,13 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 constexpr TColor PlainBandColor = RGB(200, 255, 255);
 constexpr int BandWidth = 20;
 constexpr int TextLeftOffset = 24;
+
+// The long double sine and cosine miss exact halves (49 x sin 30 degrees = 24.5) by an ulp
+// or two, which would decide the rounding. Snapping to a fine grid first lets a true half go
+// to the even neighbour; no other result moves.
+long double Snapped(long double v) {
+    return std::nearbyint(v * 1e9L) / 1e9L;
+}
 } // namespace
 
 long double TRingScope::ValueAngle(Extended v) const {
@@ -22,8 +29,8 @@ long double TRingScope::ValueAngle(Extended v) const {
 }
 
 QPoint TRingScope::PointAt(long double theta, int r) const {
-    return QPoint(CentreX + int(RoundHalfEven(r * std::cos(theta))),
-                  CentreY - int(RoundHalfEven(r * std::sin(theta))));
+    return QPoint(CentreX + int(RoundHalfEven(Snapped(r * std::cos(theta)))),
+                  CentreY - int(RoundHalfEven(Snapped(r * std::sin(theta)))));
 }
 
 TRingScope::FaceKey TRingScope::CurrentFaceKey() const {

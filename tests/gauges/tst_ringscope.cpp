@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -607,6 +608,37 @@ private slots:
         fresh.SetTransparent(transparent);
         fresh.SetValue(450);
         QVERIFY(Fx->Snapshot() == other.Snapshot());
+    }
+
+    // Where r x cos or r x sin is exactly a half, the point goes to the even neighbour even
+    // though the long double sine and cosine miss the half by an ulp or two.
+    void pointsOnExactHalves_data() {
+        QTest::addColumn<int>("degrees");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QPoint>("expected");
+        // Size 110: centre (55, 55), mark radius 49; 49 x 0.5 = 24.5 goes to 24.
+        QTest::newRow("30") << 30 << 49 << QPoint(55 + 42, 55 - 24);
+        QTest::newRow("60") << 60 << 49 << QPoint(55 + 24, 55 - 42);
+        QTest::newRow("90") << 90 << 49 << QPoint(55, 55 - 49);
+        QTest::newRow("120") << 120 << 49 << QPoint(55 - 24, 55 - 42);
+        QTest::newRow("150") << 150 << 49 << QPoint(55 - 42, 55 - 24);
+        QTest::newRow("180") << 180 << 49 << QPoint(55 - 49, 55);
+        QTest::newRow("210") << 210 << 49 << QPoint(55 - 42, 55 + 24);
+        QTest::newRow("240") << 240 << 49 << QPoint(55 - 24, 55 + 42);
+        QTest::newRow("300") << 300 << 49 << QPoint(55 + 24, 55 + 42);
+        // Value radius 43: 43 x 0.5 = 21.5 goes to 22.
+        QTest::newRow("30, radius 43") << 30 << 43 << QPoint(55 + 37, 55 - 22);
+        QTest::newRow("120, radius 43") << 120 << 43 << QPoint(55 - 22, 55 - 37);
+    }
+    void pointsOnExactHalves() {
+        QFETCH(int, degrees);
+        QFETCH(int, radius);
+        QFETCH(QPoint, expected);
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        const long double pi = std::numbers::pi_v<long double>;
+        QCOMPARE(g.PointAt(degrees * pi / 180, radius), expected);
+        // The same point reached through a value: 30 degrees per 100 of the 1200 turn.
+        QCOMPARE(g.PointAt(g.ValueAngle(Extended(degrees) * 1200 / 360), radius), expected);
     }
 
     void partlyOutsideThePicture() {
