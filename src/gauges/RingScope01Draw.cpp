@@ -71,6 +71,10 @@ void TRingScope::DrawZoneArc(Canvas& c, TColor colour, Extended v) {
     // A zone start left above a lowered MaxValue ends at the top of the scale instead of
     // wrapping round into the empty sector.
     const QPoint end = PointAt(ValueAngle(std::min(v, MaxValue)), r);
+    // An end on the start point means a band shorter than a pixel; equal radials would
+    // draw the whole circle instead.
+    if (end == QPoint(CentreX + r, CentreY))
+        return;
     c.Arc(CentreX - r, CentreY - r, CentreX + r, CentreY + r, CentreX + r, CentreY, end.x(),
           end.y());
 }
@@ -119,12 +123,16 @@ void TRingScope::DrawValue(Canvas& c) {
         // A value shown before MaxValue was lowered stops at the top of the scale; past it
         // the arc would wrap round and read as a small value.
         const QPoint e = PointAt(ValueAngle(std::min(Value, MaxValue)), ValueRadius);
+        // A value whose end falls on the start point has an arc or sector shorter than a
+        // pixel; drawn, the equal radials would make it the whole circle.
+        const bool reaches = e != QPoint(sx, sy);
         if (Style == 0) {
             c.Pen.Width = 3;
             c.Pen.Color = ValueColor;
             c.Brush.Style = TBrushStyle::bsClear;
-            c.Arc(CentreX - ValueRadius, CentreY - ValueRadius, CentreX + ValueRadius,
-                  CentreY + ValueRadius, sx, sy, e.x(), e.y());
+            if (reaches)
+                c.Arc(CentreX - ValueRadius, CentreY - ValueRadius, CentreX + ValueRadius,
+                      CentreY + ValueRadius, sx, sy, e.x(), e.y());
         } else {
             TColor fill = GreenColor;
             if (Value >= YellowZone)
@@ -135,8 +143,9 @@ void TRingScope::DrawValue(Canvas& c) {
             c.Pen.Color = ValueColor;
             c.Brush.Color = fill;
             c.Brush.Style = TBrushStyle::bsSolid;
-            c.Pie(CentreX - InnerRadius, CentreY - InnerRadius, CentreX + InnerRadius,
-                  CentreY + InnerRadius, sx, sy, e.x(), e.y());
+            if (reaches)
+                c.Pie(CentreX - InnerRadius, CentreY - InnerRadius, CentreX + InnerRadius,
+                      CentreY + InnerRadius, sx, sy, e.x(), e.y());
             c.Pen.Width = 2;
             c.Pen.Color = clBlue;
             c.MoveTo(CentreX, CentreY);

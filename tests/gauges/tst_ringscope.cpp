@@ -641,6 +641,38 @@ private slots:
         QCOMPARE(g.PointAt(g.ValueAngle(Extended(degrees) * 1200 / 360), radius), expected);
     }
 
+    // A value or zone whose end point falls on the start point is shorter than a pixel:
+    // it must not come out as the whole circle that equal radials give an arc.
+    void tinyValueDrawsNoRing_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("arc") << 0;
+        QTest::newRow("sector") << 1;
+    }
+    void tinyValueDrawsNoRing() {
+        QFETCH(int, style);
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.SetStyle(std::uint8_t(style));
+        g.SetValue(1); // 0.3 degrees
+        QCOMPARE(g.Value, 1.0L);
+        QCOMPARE(g.PointAt(g.ValueAngle(1), g.ValueRadius), QPoint(55 + 43, 55));
+        for (double a : {90.0, 180.0, 270.0}) {
+            for (int r = g.ValueRadius - 2; r <= g.ValueRadius + 2; ++r)
+                QVERIFY2(At(g, a, r) != g.ValueColor,
+                         qPrintable(QString("value colour at %1 degrees").arg(a)));
+            QCOMPARE_COLOR(At(g, a, 25), PictureAt(g, a, 25)); // no sector fill either
+        }
+    }
+
+    void tinyZoneDrawsNoRing() {
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.SetYellowZone(1); // the green part is shorter than a pixel
+        QCOMPARE(g.YellowZone, 1.0L);
+        QCOMPARE_COLOR(At(g, Degrees(300), 45), g.YellowColor);
+        QCOMPARE_COLOR(At(g, Degrees(700), 45), g.YellowColor);
+        QCOMPARE_COLOR(At(g, Degrees(900), 45), g.RedColor);
+        QCOMPARE_COLOR(At(g, 330, 45), PictureAt(g, 330, 45));
+    }
+
     void partlyOutsideThePicture() {
         const QImage original = Fx->Snapshot();
         TRingScope g(Fx->Image(), 350, 250, 110); // the picture is 400 x 300
