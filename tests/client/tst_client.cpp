@@ -71,6 +71,25 @@ void CheckSampleDecoded(const TClientForm& form) {
     QCOMPARE(form.StatusText(1), lines[13]);
 }
 
+// Records the text of a status panel each time it is painted, which shows what the user
+// sees while the window is blocked in a request.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* panel) : Panel(panel) { panel->installEventFilter(this); }
+    QStringList Texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Panel && event->type() == QEvent::Paint &&
+            (Texts.isEmpty() || Texts.last() != Panel->text()))
+            Texts << Panel->text();
+        return false;
+    }
+
+private:
+    QLabel* Panel;
+};
+
 } // namespace
 
 class TestClient : public QObject {
@@ -459,6 +478,47 @@ private slots:
         QCOMPARE(server.Received().value(1), RequestLine);
         QVERIFY(form.TCPClient->Connected());
         form.Button2Click();
+    }
+
+    // Before each blocking step the status names it and is painted at once.
+    void progressShownBeforeEachWait() {
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe("YES", {{{"YES\r\n", SampleBlock()}, 50}}));
+        TClientForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        QCoreApplication::processEvents();
+        auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
+        QVERIFY(panel);
+        QString whileDecoding;
+        ConsoleShowReading = [&] { whileDecoding = form.StatusText(1); };
+        PaintedTexts painted(panel);
+        form.Button3Click();
+        QCOMPARE(painted.Texts, (QStringList{"Отправим на сервер заявку : SRV:GET:REC1", Reading1,
+                                             "Читаем результат по заявке : SRV:GET:REC1"}));
+        QCOMPARE(whileDecoding, QString("Читаем результат по заявке : SRV:GET:REC1"));
+        CheckSampleDecoded(form);
+        form.Button2Click();
+    }
+
+    void unknownCommand() {
+        ScriptedDialogs dialogs;
+        LineServer server(LoginAndServe("YES"));
+        TClientForm form;
+        PrepareForm(form, server.Port());
+        form.Button1Click();
+        QVERIFY(LoggedIn(form));
+        form.cbBoxCMD->setCurrentIndex(-1);
+        form.Button3Click();
+        QCOMPARE(form.StatusText(1), QString("Неизвестная пользовательская команда"));
+        QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+        QVERIFY(form.TCPClient->Connected());
+        form.Button2Click();
+        QTRY_VERIFY(server.Finished());
+        QCOMPARE(server.Received(), (QStringList{"CNN:pilot:" + TestPassword, "DCN"}));
     }
 
     void bytesBehindTheBlockStay() {
