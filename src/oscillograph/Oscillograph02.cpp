@@ -78,8 +78,10 @@ TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
     TextColor = RGB(255, 255, 255);
     ClearBitmap(BackColor);
     ZonesOn = true;
-    YellowLevel = ScaleMax * Extended(0.7);
-    RedLevel = ScaleMax * Extended(0.9);
+    // Extended factors: the widened doubles 0.7 and 0.9 would put the levels a hair off 70 and
+    // 90, and a sample of exactly 90 would miss the red zone.
+    YellowLevel = ScaleMax * 0.7L;
+    RedLevel = ScaleMax * 0.9L;
     YellowColor = RGB(255, 255, 0);
     RedColor = RGB(255, 0, 0);
     Recording = false;

@@ -487,6 +487,29 @@ private slots:
         QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
     }
 
+    // The default levels are exactly 70 and 90: a sample right at a level takes its colour
+    // without the owner writing the levels.
+    void defaultLevelsAreExact_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("colour"); // 0 curve, 1 yellow, 2 red
+        QTest::newRow("at yellow") << 70.0 << 1;
+        QTest::newRow("at red") << 90.0 << 2;
+        QTest::newRow("negative at red") << -90.0 << 2;
+        QTest::newRow("between") << 89.0 << 1;
+    }
+    void defaultLevelsAreExact() {
+        QFETCH(double, value);
+        QFETCH(int, colour);
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        QVERIFY(osc.YellowLevel == Extended(70));
+        QVERIFY(osc.RedLevel == Extended(90));
+        Feed(osc, {value, value, value});
+        const TColor expected[] = {osc.CurveColor, osc.YellowColor, osc.RedColor};
+        const int y = ExpectedY(80, 100, value);
+        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 0) + 2, y), expected[colour]);
+        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
+    }
+
     void segmentTakesColourOfItsEnd() {
         TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
         Feed(osc, {10, 10, 80, 80, 10, 10});
