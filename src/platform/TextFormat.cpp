@@ -17,6 +17,28 @@ namespace {
 
 std::optional<QChar> separatorOverride;
 
+locale_t CLocale() {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+// The C library's printf follows the process locale, which Qt's application object sets from
+// the user's environment (a comma on a Russian desktop); our texts take their separator only
+// from DecimalSeparator(), so the digits are always produced with a point.
+class CNumericLocale {
+public:
+    CNumericLocale() : previous(CLocale() != locale_t(0) ? uselocale(CLocale()) : locale_t(0)) {}
+    ~CNumericLocale() {
+        if (previous != locale_t(0))
+            uselocale(previous);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t previous;
+};
+
 // The digits of a number rounded to a given count of significant digits: "25", exponent -1
 // for 0.25. Trailing zeros are dropped; zero gives "0" with exponent 0.
 struct Decimal {
@@ -28,7 +50,10 @@ struct Decimal {
 Decimal ToDecimal(Extended v, int precision) {
     Decimal d;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+    {
+        const CNumericLocale c;
+        std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+    }
     const char* p = buf;
     if (*p == '-') {
         d.Negative = true;
@@ -102,7 +127,10 @@ QString Scientific(Extended v, int digits) {
     if (digits > 18)
         digits = 18;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", digits - 1, v);
+    {
+        const CNumericLocale c;
+        std::snprintf(buf, sizeof buf, "%.*Le", digits - 1, v);
+    }
     QString text = QString::fromLatin1(buf);
     const int ePos = text.indexOf(QLatin1Char('e'));
     if (ePos < 0)
@@ -121,6 +149,7 @@ QString Fixed(Extended v, int decimals) {
         return NonFinite(v);
     if (decimals > 60)
         decimals = 60;
+    const CNumericLocale c;
     char stackBuf[128];
     int len = std::snprintf(stackBuf, sizeof stackBuf, "%.*Lf", decimals, v);
     std::string text;
@@ -212,11 +241,6 @@ QString IntDigits(std::int64_t v, int precision) {
     if (precision > digits.size())
         digits = digits.rightJustified(precision, QLatin1Char('0'));
     return v < 0 ? QLatin1Char('-') + digits : digits;
-}
-
-locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c;
 }
 
 bool IsAsciiDigit(QChar c) {

@@ -40,6 +40,7 @@ private slots:
     void roundHalfEven_data();
     void roundHalfEven();
     void dateTimeToStr();
+    void formatsIgnoreCLibraryLocale();
 
     // Windows-1251
     void cp1251RoundTrip_data();
