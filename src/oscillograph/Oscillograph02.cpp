@@ -123,7 +123,7 @@ void TOscillograph::SetTitle(const QString& Text) {
 void TOscillograph::SetScaleMax(Extended V) {
     // Anything not at least 1e-10 (zero, negatives, not a number) takes the floor, so the
     // mapping never divides by zero.
-    ScaleMax = V >= Extended(1e-10) ? V : Extended(1e-10);
+    ScaleMax = V >= 1e-10L ? V : 1e-10L;
     ScaleStep = ScaleMax / 5;
     ClearBitmap(BackColor);
 }

@@ -752,6 +752,19 @@ private slots:
         QCOMPARE(double(osc.RedLevel), 90.0);
     }
 
+    // The floor is the extended 1e-10 itself: a scale of exactly that is kept, not raised to the
+    // slightly larger double nearest 1e-10.
+    void setScaleMaxFloorIsExtended() {
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        osc.SetScaleMax(0);
+        QVERIFY(osc.ScaleMax == 1e-10L);
+        QVERIFY(osc.ScaleStep == 1e-10L / 5);
+        osc.SetScaleMax(1e-10L);
+        QVERIFY(osc.ScaleMax == 1e-10L);
+        osc.SetScaleMax(1.5e-10L);
+        QVERIFY(osc.ScaleMax == 1.5e-10L);
+    }
+
     void setScaleMaxClearsButShowsNothing() {
         TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
         osc.ClearHistory();
