@@ -625,6 +625,8 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        // The cycle stops there: no reply line and no rule follow the end of the session.
+        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         QTRY_VERIFY(server.Finished());
