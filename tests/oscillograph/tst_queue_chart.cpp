@@ -366,9 +366,12 @@ private slots:
 
     void freeAfterParentIsGone() {
         auto osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        QPointer<QFrame> panel = osc->Panel.get();
+        QPointer<QMenu> menu = osc->Menu.get();
         Parent.reset(); // the parent takes the panel and its controls with it
-        osc.reset();    // must not destroy them a second time
-        QVERIFY(!osc);
+        QVERIFY(panel.isNull());
+        QVERIFY(menu.isNull());
+        osc.reset(); // must not destroy them a second time (a double delete would crash here)
     }
 
     // ---- mapping and trace ----
@@ -380,6 +383,7 @@ private slots:
         QTest::newRow("negative fraction") << -25.5;
         QTest::newRow("small") << 3.0;
         QTest::newRow("near top") << 97.0;
+        QTest::newRow("near bottom") << -97.0; // -38.8 goes to -38, not to the nearer -39
     }
     void traceMapping() {
         QFETCH(double, value);
