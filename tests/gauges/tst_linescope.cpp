@@ -515,6 +515,38 @@ private slots:
         QVERIFY(Fx->Snapshot() == original);
     }
 
+    // Showing again does not take a new copy of the picture: the background is the one
+    // saved at the last layout change, and hiding puts that one back.
+    void showingKeepsTheSavedBackground() {
+        auto g = Vibrometer(100, 100);
+        g->SetVisible(false);
+        const QImage saved = Fx->Snapshot();
+        const int x = g->BoundsRect.Right - 3, y = g->BoundsRect.Top + 2;
+        Fx->Picture().SetPixel(x, y, clFuchsia); // the picture changes while hidden
+        g->SetVisible(true);
+        QVERIFY(Fx->Pixel(x, y) != clFuchsia);
+        g->SetVisible(false);
+        QVERIFY(Fx->Snapshot() == saved);
+    }
+
+    // A value text wider than the measured sample is cut at the gauge's edge: the gauge
+    // keeps its size and nothing is drawn beside it.
+    void longValueTextIsCut() {
+        auto g = Vibrometer(100, 100, 1, true);
+        const TRect bounds = g->BoundsRect;
+        g->SetValue(-123456789.125);
+        QCOMPARE(g->BoundsRect, bounds);
+        for (int y = bounds.Top; y < bounds.Bottom; ++y)
+            for (int x = bounds.Right; x < bounds.Right + 150; ++x)
+                QVERIFY(Fx->Pixel(x, y) == PatternColor(x, y));
+        int ink = 0; // the text runs on up to the edge
+        for (int y = bounds.Top + g->ValueTextRect.Top; y < bounds.Top + g->ValueTextRect.Bottom;
+             ++y)
+            for (int x = bounds.Right - 12; x < bounds.Right; ++x)
+                ink += Fx->Pixel(x, y) != PatternColor(x, y);
+        QVERIFY(ink > 0);
+    }
+
     void refusedPlaces_data() {
         QTest::addColumn<bool>("left");
         QTest::addColumn<int>("place");

@@ -334,6 +334,44 @@ private slots:
         QCOMPARE(differing, 0);
     }
 
+    // Caption in the regular font 20 pixels above the centre, units in bold 8 below it,
+    // both from 24 pixels left of the centre: compared with the same text drawn on white.
+    void captionAndUnitsLines_data() {
+        QTest::addColumn<bool>("units");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("caption, regular") << false << -20 << false;
+        QTest::newRow("units, bold") << true << 8 << true;
+    }
+    void captionAndUnitsLines() {
+        QFETCH(bool, units);
+        QFETCH(int, dy);
+        QFETCH(bool, bold);
+        TRingScope g(Fx->Image(), GX, GY, 110);
+        g.SetTransparent(false);
+        const QString text = units ? g.Units : g.Caption;
+
+        Bitmap expected(110, 110); // white
+        Canvas& c = expected.GetCanvas();
+        c.Brush.Style = TBrushStyle::bsClear;
+        c.Font.Bold = bold;
+        c.TextOut(g.CentreX - 24, g.CentreY + dy, text);
+        Bitmap other(110, 110); // the same text in the other weight must not pass
+        Canvas& o = other.GetCanvas();
+        o.Brush.Style = TBrushStyle::bsClear;
+        o.Font.Bold = !bold;
+        o.TextOut(g.CentreX - 24, g.CentreY + dy, text);
+        const int h = std::min(c.TextHeight(QStringLiteral("0")), 13);
+        int differing = 0, differingOther = 0;
+        for (int y = g.CentreY + dy; y < g.CentreY + dy + h; ++y)
+            for (int x = g.CentreX - 24; x < g.CentreX + 25; ++x) {
+                differing += Fx->Pixel(GX + x, GY + y) != expected.Pixel(x, y);
+                differingOther += Fx->Pixel(GX + x, GY + y) != other.Pixel(x, y);
+            }
+        QCOMPARE(differing, 0);
+        QVERIFY(differingOther > 0);
+    }
+
     void refusedSetters_data() {
         QTest::addColumn<int>("call");
         QTest::newRow("SetMaxValue(0)") << 0;
