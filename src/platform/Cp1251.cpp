@@ -122,6 +122,8 @@ bool SaveLinesCp1251(const QString& fileName, const QStringList& lines) {
     }
     // The old file stays whole until the new one is complete.
     QSaveFile file(fileName);
+    // A writable file in a folder we may not create files in is still written, in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(data) != data.size()) {
