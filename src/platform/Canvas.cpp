@@ -159,8 +159,10 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty() || Pen.Style == TPenStyle::psClear)
         return;
-    const double cx = box.left() + (box.width() - 1) / 2.0;
-    const double cy = box.top() + (box.height() - 1) / 2.0;
+    // Radials run from the box's own centre, (left + right) / 2, through the given points:
+    // a start point level with the centre is exactly three o'clock.
+    const double cx = box.left() + box.width() / 2.0;
+    const double cy = box.top() + box.height() / 2.0;
     const double start = ScreenAngle(cx, cy, x1, y1);
     double span = ScreenAngle(cx, cy, x2, y2) - start;
     if (span <= 0)
@@ -181,8 +183,10 @@ void Canvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    const double cx = box.left() + (box.width() - 1) / 2.0;
-    const double cy = box.top() + (box.height() - 1) / 2.0;
+    // Radials run from the box's own centre, (left + right) / 2, through the given points:
+    // a start point level with the centre is exactly three o'clock.
+    const double cx = box.left() + box.width() / 2.0;
+    const double cy = box.top() + box.height() / 2.0;
     const double start = ScreenAngle(cx, cy, x1, y1);
     double span = ScreenAngle(cx, cy, x2, y2) - start;
     if (span <= 0)

@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(b.Pixel(cx, cy), clWhite);
     }
 
+    // A start point level with the box's centre is three o'clock exactly: nothing of the
+    // band may show below the horizontal through the centre.
+    void arcStartsLevelWithTheCentre() {
+        Bitmap b = White(110, 110);
+        Canvas& c = b.GetCanvas();
+        c.Pen.Color = clRed;
+        c.Pen.Width = 20;
+        c.Arc(10, 10, 100, 100, 100, 55, 55, 10);  // three o'clock to twelve
+        // The circle's pixels are centred on 54.5: rows 0..54 lie above its centre, 55.. below.
+        for (int x = 60; x < 110; ++x)
+            QVERIFY2(b.Pixel(x, 55) == clWhite, qPrintable(QString("x %1").arg(x)));
+        QCOMPARE(b.Pixel(95, 54), clRed);
+        QCOMPARE(b.Pixel(55, 15), clRed);  // up to the vertical through the centre
+        QCOMPARE(b.Pixel(54, 15), clWhite);
+    }
+
     void pieFillsItsSector() {
         Bitmap b = White(100, 100);
         Canvas& c = b.GetCanvas();
