@@ -22,12 +22,15 @@ TPixelFormat BmpPixelFormat(const QByteArray& bytes) {
         return TPixelFormat::pfCustom;
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    const quint16 bits = headerSize == 12 ? qFromLittleEndian<quint16>(p + 24)
-                                          : qFromLittleEndian<quint16>(p + 28);
+    const quint16 bits =
+        headerSize == 12 ? qFromLittleEndian<quint16>(p + 24) : qFromLittleEndian<quint16>(p + 28);
     switch (bits) {
-    case 1: return TPixelFormat::pf1bit;
-    case 4: return TPixelFormat::pf4bit;
-    case 8: return TPixelFormat::pf8bit;
+    case 1:
+        return TPixelFormat::pf1bit;
+    case 4:
+        return TPixelFormat::pf4bit;
+    case 8:
+        return TPixelFormat::pf8bit;
     case 16: {
         // 5-6-5 only with explicit bit fields whose green mask is six bits wide.
         const quint32 compression = bytes.size() >= 34 ? qFromLittleEndian<quint32>(p + 30) : 0;
@@ -38,23 +41,32 @@ TPixelFormat BmpPixelFormat(const QByteArray& bytes) {
         }
         return TPixelFormat::pf15bit;
     }
-    case 24: return TPixelFormat::pf24bit;
-    case 32: return TPixelFormat::pf32bit;
-    default: return TPixelFormat::pfCustom;
+    case 24:
+        return TPixelFormat::pf24bit;
+    case 32:
+        return TPixelFormat::pf32bit;
+    default:
+        return TPixelFormat::pfCustom;
     }
 }
 
 TPixelFormat FormatOfImage(const QImage& image) {
     switch (image.format()) {
     case QImage::Format_Mono:
-    case QImage::Format_MonoLSB: return TPixelFormat::pf1bit;
+    case QImage::Format_MonoLSB:
+        return TPixelFormat::pf1bit;
     case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8: return TPixelFormat::pf8bit;
-    case QImage::Format_RGB555: return TPixelFormat::pf15bit;
-    case QImage::Format_RGB16: return TPixelFormat::pf16bit;
+    case QImage::Format_Grayscale8:
+        return TPixelFormat::pf8bit;
+    case QImage::Format_RGB555:
+        return TPixelFormat::pf15bit;
+    case QImage::Format_RGB16:
+        return TPixelFormat::pf16bit;
     case QImage::Format_RGB888:
-    case QImage::Format_BGR888: return TPixelFormat::pf24bit;
-    default: return TPixelFormat::pf32bit;
+    case QImage::Format_BGR888:
+        return TPixelFormat::pf24bit;
+    default:
+        return TPixelFormat::pf32bit;
     }
 }
 
@@ -79,12 +91,18 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     return *this;
 }
 
-Bitmap::~Bitmap() { FinishPainting(); }
+Bitmap::~Bitmap() {
+    FinishPainting();
+}
 
 // The size is kept apart from the pixels: an image with one side 0 has no pixels at all,
 // yet setting the width and then the height must end with both.
-int Bitmap::Width() const { return W; }
-int Bitmap::Height() const { return H; }
+int Bitmap::Width() const {
+    return W;
+}
+int Bitmap::Height() const {
+    return H;
+}
 
 void Bitmap::FinishPainting() const {
     if (TheCanvas)
@@ -113,15 +131,28 @@ void Bitmap::SetSize(int width, int height) {
 void Bitmap::SetPixelFormat(TPixelFormat format) {
     FinishPainting();
     switch (format) {
-    case TPixelFormat::pf24bit: Pixels = Pixels.convertToFormat(QImage::Format_RGB888); break;
+    case TPixelFormat::pf24bit:
+        Pixels = Pixels.convertToFormat(QImage::Format_RGB888);
+        break;
     case TPixelFormat::pf32bit:
-    case TPixelFormat::pfDevice: Pixels = Pixels.convertToFormat(QImage::Format_RGB32); break;
-    case TPixelFormat::pf16bit: Pixels = Pixels.convertToFormat(QImage::Format_RGB16); break;
-    case TPixelFormat::pf15bit: Pixels = Pixels.convertToFormat(QImage::Format_RGB555); break;
+    case TPixelFormat::pfDevice:
+        Pixels = Pixels.convertToFormat(QImage::Format_RGB32);
+        break;
+    case TPixelFormat::pf16bit:
+        Pixels = Pixels.convertToFormat(QImage::Format_RGB16);
+        break;
+    case TPixelFormat::pf15bit:
+        Pixels = Pixels.convertToFormat(QImage::Format_RGB555);
+        break;
     case TPixelFormat::pf8bit:
-    case TPixelFormat::pf4bit: Pixels = Pixels.convertToFormat(QImage::Format_Indexed8); break;
-    case TPixelFormat::pf1bit: Pixels = Pixels.convertToFormat(QImage::Format_Mono); break;
-    case TPixelFormat::pfCustom: break;
+    case TPixelFormat::pf4bit:
+        Pixels = Pixels.convertToFormat(QImage::Format_Indexed8);
+        break;
+    case TPixelFormat::pf1bit:
+        Pixels = Pixels.convertToFormat(QImage::Format_Mono);
+        break;
+    case TPixelFormat::pfCustom:
+        break;
     }
     Format = format;
 }
@@ -136,7 +167,7 @@ bool Bitmap::LoadFromFile(const QString& fileName) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);  // by content; Qt's reader refuses absurd sizes
+    QImageReader reader(&buffer); // by content; Qt's reader refuses absurd sizes
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return false;

@@ -15,13 +15,23 @@
 
 class Canvas;
 
-enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum class TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 
 class Bitmap {
 public:
-    Bitmap();                       // empty (0 x 0), pf24bit
-    Bitmap(int width, int height);  // pf24bit, white
-    Bitmap(const Bitmap& other);    // deep copy of pixels and format
+    Bitmap();                      // empty (0 x 0), pf24bit
+    Bitmap(int width, int height); // pf24bit, white
+    Bitmap(const Bitmap& other);   // deep copy of pixels and format
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();
 
@@ -44,7 +54,7 @@ public:
     // Saves by extension (".bmp", ".jpg"); JPEG with default quality. False on failure.
     bool SaveToFile(const QString& fileName) const;
 
-    TColor Pixel(int x, int y) const;  // clBlack outside the bitmap
+    TColor Pixel(int x, int y) const; // clBlack outside the bitmap
     void SetPixel(int x, int y, TColor c);
 
     Canvas& GetCanvas();

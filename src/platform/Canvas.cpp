@@ -17,7 +17,7 @@ QFont TFont::ToQFont() const {
     f.setPixelSize(PixelHeight > 0 ? PixelHeight : qMax(1, int(std::lround(Size * 96.0 / 72.0))));
     f.setBold(Bold);
     f.setItalic(Italic);
-    f.setStyleStrategy(QFont::NoAntialias);  // GDI's plain text look, and stable pixels
+    f.setStyleStrategy(QFont::NoAntialias); // GDI's plain text look, and stable pixels
     return f;
 }
 
@@ -43,7 +43,7 @@ QPen ToQPen(const TPen& pen) {
         return QPen(Qt::NoPen);
     QPen p(ToQColor(pen.Color));
     if (pen.Width <= 1) {
-        p.setWidth(0);  // cosmetic: exactly one pixel
+        p.setWidth(0); // cosmetic: exactly one pixel
     } else {
         p.setWidth(pen.Width);
         p.setCapStyle(Qt::FlatCap);
@@ -62,7 +62,9 @@ QBrush ToQBrush(const TBrush& brush) {
 
 Canvas::Canvas(Bitmap& target) : Owner(target) {}
 
-Canvas::~Canvas() { Finish(); }
+Canvas::~Canvas() {
+    Finish();
+}
 
 QPainter& Canvas::Painter() {
     if (!ActivePainter) {
@@ -106,7 +108,9 @@ Raster Canvas::Pixels() {
     return Raster(CachedBits, int(pixels.bytesPerLine()), pixels.width(), pixels.height());
 }
 
-void Canvas::MoveTo(int x, int y) { Pos = QPoint(x, y); }
+void Canvas::MoveTo(int x, int y) {
+    Pos = QPoint(x, y);
+}
 
 void Canvas::LineTo(int x, int y) {
     const QPoint from = Pos;
@@ -166,7 +170,7 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x
     const double start = ScreenAngle(cx, cy, x1, y1);
     double span = ScreenAngle(cx, cy, x2, y2) - start;
     if (span <= 0)
-        span += 360.0;  // equal radials draw the whole ellipse
+        span += 360.0; // equal radials draw the whole ellipse
     if (Pen.Width > 1) {
         Pixels().Band(box, Pen.Width, start, span, Pen.Color);
     } else {
@@ -194,7 +198,8 @@ void Canvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x
     QPainter& p = Painter();
     p.setPen(ToQPen(Pen));
     p.setBrush(ToQBrush(Brush));
-    p.drawPie(box.adjusted(0, 0, -1, -1), int(std::lround(start * 16)), int(std::lround(span * 16)));
+    p.drawPie(box.adjusted(0, 0, -1, -1), int(std::lround(start * 16)),
+              int(std::lround(span * 16)));
     Changed();
 }
 
@@ -230,9 +235,13 @@ void Canvas::TextOut(int x, int y, const QString& text) {
     Changed();
 }
 
-int Canvas::TextWidth(const QString& text) { return GlyphSet::For(Font).Width(text); }
+int Canvas::TextWidth(const QString& text) {
+    return GlyphSet::For(Font).Width(text);
+}
 
-int Canvas::TextHeight(const QString&) { return GlyphSet::For(Font).Height(); }
+int Canvas::TextHeight(const QString&) {
+    return GlyphSet::For(Font).Height();
+}
 
 void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect) {
     const QRect d = GdiBox(dest.Left, dest.Top, dest.Right, dest.Bottom);
@@ -267,7 +276,9 @@ void Canvas::Draw(int x, int y, const Bitmap& source) {
     Changed();
 }
 
-TColor Canvas::Pixel(int x, int y) const { return Owner.Pixel(x, y); }
+TColor Canvas::Pixel(int x, int y) const {
+    return Owner.Pixel(x, y);
+}
 
 void Canvas::SetPixel(int x, int y, TColor c) {
     Owner.SetPixel(x, y, c);

@@ -41,13 +41,13 @@ struct TBrush {
 };
 
 struct TFont {
-    QString Name = "MS Sans Serif";  // mapped to an installed face with the same metrics role
-    int Size = 8;                    // points at 96 dpi; used when PixelHeight is 0
-    int PixelHeight = 0;             // character height in pixels, overrides Size when > 0
+    QString Name = "MS Sans Serif"; // mapped to an installed face with the same metrics role
+    int Size = 8;                   // points at 96 dpi; used when PixelHeight is 0
+    int PixelHeight = 0;            // character height in pixels, overrides Size when > 0
     bool Bold = false;
     bool Italic = false;
     TColor Color = clWindowText;
-    int Escapement = 0;  // text angle in tenths of a degree, counter-clockwise
+    int Escapement = 0; // text angle in tenths of a degree, counter-clockwise
 
     QFont ToQFont() const;
 };
@@ -96,10 +96,10 @@ public:
 
 private:
     friend class Bitmap;
-    QPainter& Painter();  // opened on first use, kept open until the pixels are read
-    void Finish();        // ends painting so the bitmap's pixels can be read or replaced
+    QPainter& Painter(); // opened on first use, kept open until the pixels are read
+    void Finish();       // ends painting so the bitmap's pixels can be read or replaced
     void Changed();
-    Raster Pixels();      // direct access for the canvas's own rasteriser
+    Raster Pixels(); // direct access for the canvas's own rasteriser
 
     Bitmap& Owner;
     std::unique_ptr<QPainter> ActivePainter;

@@ -142,7 +142,7 @@ void Raster::Ellipse(const QRect& box, int penWidth, TColor pen, bool fill, TCol
         if (x0 > x1)
             continue;
         const double hi = (irx > 0 && iry > 0) ? halfWidth(irx, iry, dy) : -1.0;
-        int i0 = x1 + 1, i1 = x1;  // inner span, empty unless the row crosses the inside
+        int i0 = x1 + 1, i1 = x1; // inner span, empty unless the row crosses the inside
         if (hi >= 0) {
             i0 = int(std::ceil(cx - hi - 1e-9));
             i1 = int(std::floor(cx + hi + 1e-9));
@@ -192,8 +192,8 @@ void Raster::Band(const QRect& box, int width, double startDeg, double spanDeg, 
         // On one row each radial's side is a half-line of x, so the sweep is one interval
         // (span up to 180 degrees) or the outside of one (a larger span).
         const double vy = -dy;
-        const Interval a = AtLeastZero(-sy, sy * cx + sx * vy);  // counter-clockwise of start
-        const Interval b = AtLeastZero(ey, -ey * cx - vy * ex);  // clockwise of end
+        const Interval a = AtLeastZero(-sy, sy * cx + sx * vy); // counter-clockwise of start
+        const Interval b = AtLeastZero(ey, -ey * cx - vy * ex); // clockwise of end
         auto run = [&](int from, int to) {
             if (from > to)
                 return;
@@ -244,9 +244,7 @@ void Raster::Copy(const QPoint& to, const QImage& src, const QRect& from) {
 
 // ---- glyphs
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 const GlyphSet& GlyphSet::For(const TFont& font) {
     // A handful of fonts are in use at a time; a short list beats hashing a key per call.
@@ -264,7 +262,7 @@ const GlyphSet& GlyphSet::For(const TFont& font) {
 }
 
 GlyphSet::GlyphSet(const TFont& font) : Font(font.ToQFont()) {
-    Font.setStyleStrategy(QFont::PreferAntialias);  // smooth glyphs, blended by coverage
+    Font.setStyleStrategy(QFont::PreferAntialias); // smooth glyphs, blended by coverage
     const QFontMetrics m(Font);
     LineHeight = m.height();
     Asc = m.ascent();

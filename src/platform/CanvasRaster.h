@@ -18,11 +18,11 @@ public:
     Raster(uchar* bits, int bytesPerLine, int width, int height)
         : Bits(bits), Stride(bytesPerLine), W(width), H(height) {}
 
-    void Span(int y, int x0, int x1, TColor c);  // x0..x1 inclusive, clipped
+    void Span(int y, int x0, int x1, TColor c); // x0..x1 inclusive, clipped
     void Fill(const QRect& r, TColor c);
-    void Frame(const QRect& outer, const QRect& inner, TColor c);  // outer minus inner
+    void Frame(const QRect& outer, const QRect& inner, TColor c); // outer minus inner
     void Plot(int x, int y, TColor c);
-    void Blend(int x, int y, TColor c, int cover);  // cover 0..255
+    void Blend(int x, int y, TColor c, int cover); // cover 0..255
     // Bresenham from (x0, y0) towards (x1, y1), leaving out the end pixel.
     void Line(int x0, int y0, int x1, int y1, TColor c);
     // Ellipse in the box (pixels box.left()..box.right()): an outline `penWidth` pixels thick
@@ -55,16 +55,16 @@ private:
         int Advance = 0;
         struct Dot {
             std::int16_t X, Y;
-            std::uint8_t Cover;  // 255 is full ink
+            std::uint8_t Cover; // 255 is full ink
         };
-        std::vector<Dot> Ink;  // pixels with ink, as offsets in the cell
+        std::vector<Dot> Ink; // pixels with ink, as offsets in the cell
     };
     explicit GlyphSet(const TFont& font);
     const Glyph& Get(char16_t ch) const;
 
     QFont Font;
     int LineHeight = 0, Asc = 0;
-    mutable std::vector<Glyph> Basic;  // U+0000..U+04FF: Latin and Cyrillic
+    mutable std::vector<Glyph> Basic; // U+0000..U+04FF: Latin and Cyrillic
     mutable std::vector<bool> Ready;
     mutable std::vector<std::pair<char16_t, Glyph>> Others;
 };

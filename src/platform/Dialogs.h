@@ -72,10 +72,10 @@ public:
         Kind What;
         TMsgKind MsgKind = TMsgKind::mtPlain;
         TMsgButtons Buttons = TMsgButtons::mbOK;
-        QString Text;     // message text, or input prompt
-        QString Caption;  // message or input caption, file dialog title
-        QString Filter;   // file dialogs
-        QString Initial;  // input text, initial dir, colour as "#rrggbb"
+        QString Text;    // message text, or input prompt
+        QString Caption; // message or input caption, file dialog title
+        QString Filter;  // file dialogs
+        QString Initial; // input text, initial dir, colour as "#rrggbb"
         QString DefaultExt;
     };
     // An answer: a modal result for Yes/No boxes, a text or nullopt (cancel) for inputs and
@@ -86,8 +86,8 @@ public:
         std::optional<TColor> Color;
     };
 
-    ScriptedDialogs();   // installs itself
-    ~ScriptedDialogs() override;  // puts Qt's dialogs back
+    ScriptedDialogs();           // installs itself
+    ~ScriptedDialogs() override; // puts Qt's dialogs back
 
     void AnswerResult(TModalResult r) { Answers.push_back({r, std::nullopt, std::nullopt}); }
     void AnswerText(const QString& t) { Answers.push_back({TModalResult::mrOk, t, std::nullopt}); }

@@ -14,7 +14,14 @@ class QMenu;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Shift state bits of a mouse event.
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+enum TShiftFlag : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32
+};
 using TShiftState = unsigned;
 
 class ImageControl : public QWidget {

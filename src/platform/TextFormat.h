@@ -12,7 +12,7 @@
 
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar separator);
-void ResetDecimalSeparator();  // back to the user's regional settings
+void ResetDecimalSeparator(); // back to the user's regional settings
 
 // General float text: shortest form with up to 15 significant digits; fixed notation from
 // 1e-5 up to 15 integer digits (and for 0), else "1.5E-7" / "1E20"; no trailing zeros.

@@ -15,10 +15,12 @@ struct TRect {
 
     constexpr std::int32_t Width() const { return Right - Left; }
     constexpr std::int32_t Height() const { return Bottom - Top; }
-    constexpr bool Contains(int x, int y) const {  // edges inclusive, as hit-tests want
+    constexpr bool Contains(int x, int y) const { // edges inclusive, as hit-tests want
         return x >= Left && x <= Right && y >= Top && y <= Bottom;
     }
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+constexpr TRect Rect(int left, int top, int right, int bottom) {
+    return {left, top, right, bottom};
+}

@@ -14,7 +14,8 @@ class TestCanvas : public QObject {
     static Bitmap White(int w = 40, int h = 40) { return Bitmap(w, h); }
     static QPoint OnCircle(double cx, double cy, double r, double degrees) {
         const double a = degrees * M_PI / 180.0;
-        return QPoint(int(std::lround(cx + r * std::cos(a))), int(std::lround(cy - r * std::sin(a))));
+        return QPoint(int(std::lround(cx + r * std::cos(a))),
+                      int(std::lround(cy - r * std::sin(a))));
     }
 
 private slots:
@@ -55,8 +56,8 @@ private slots:
         c.LineTo(30, 20);
         QCOMPARE(b.Pixel(20, 19), clBlue);
         QCOMPARE(b.Pixel(20, 20), clBlue);
-        QCOMPARE(b.Pixel(8, 20), clWhite);   // no square cap before the start
-        QCOMPARE(b.Pixel(31, 20), clWhite);  // nor after the end
+        QCOMPARE(b.Pixel(8, 20), clWhite);  // no square cap before the start
+        QCOMPARE(b.Pixel(31, 20), clWhite); // nor after the end
     }
 
     void rectangleExcludesRightAndBottomEdges() {
@@ -66,8 +67,8 @@ private slots:
         c.Brush.Color = clRed;
         c.Rectangle(2, 3, 10, 8);
         QCOMPARE(b.Pixel(2, 3), clBlack);
-        QCOMPARE(b.Pixel(9, 3), clBlack);  // right outline at Right - 1
-        QCOMPARE(b.Pixel(2, 7), clBlack);  // bottom outline at Bottom - 1
+        QCOMPARE(b.Pixel(9, 3), clBlack); // right outline at Right - 1
+        QCOMPARE(b.Pixel(2, 7), clBlack); // bottom outline at Bottom - 1
         QCOMPARE(b.Pixel(9, 7), clBlack);
         QCOMPARE(b.Pixel(10, 5), clWhite);
         QCOMPARE(b.Pixel(5, 8), clWhite);
@@ -89,7 +90,7 @@ private slots:
         c.Brush.Style = TBrushStyle::bsClear;
         c.Rectangle(10, 10, 16, 16);
         QCOMPARE(b.Pixel(10, 10), clBlack);
-        QCOMPARE(b.Pixel(13, 13), clWhite);  // hollow
+        QCOMPARE(b.Pixel(13, 13), clWhite); // hollow
         // GDI accepts the corners in any order.
         c.Brush.Style = TBrushStyle::bsSolid;
         c.Brush.Color = clBlue;
@@ -113,14 +114,14 @@ private slots:
         Canvas& c = b.GetCanvas();
         c.Pen.Color = clBlack;
         c.Brush.Color = clRed;
-        c.Ellipse(0, 0, 21, 21);  // pixels 0..20, centre 10
+        c.Ellipse(0, 0, 21, 21); // pixels 0..20, centre 10
         QCOMPARE(b.Pixel(10, 10), clRed);
         QCOMPARE(b.Pixel(20, 10), clBlack);
         QCOMPARE(b.Pixel(0, 10), clBlack);
         QCOMPARE(b.Pixel(10, 20), clBlack);
         QCOMPARE(b.Pixel(21, 10), clWhite);
         QCOMPARE(b.Pixel(10, 21), clWhite);
-        QCOMPARE(b.Pixel(1, 1), clWhite);  // corners stay outside the ellipse
+        QCOMPARE(b.Pixel(1, 1), clWhite); // corners stay outside the ellipse
     }
 
     // Arc runs counter-clockwise from the start radial to the end radial.
@@ -146,7 +147,8 @@ private slots:
             const int rel = (d - startDeg + 360) % 360;
             const QPoint p = OnCircle(cx, cy, r - 1, d);
             if (rel >= 3 && rel <= span - 3)
-                QVERIFY2(b.Pixel(p.x(), p.y()) == clRed, qPrintable(QString("inside at %1").arg(d)));
+                QVERIFY2(b.Pixel(p.x(), p.y()) == clRed,
+                         qPrintable(QString("inside at %1").arg(d)));
             else if (rel >= span + 3 && rel <= 357)
                 QVERIFY2(b.Pixel(p.x(), p.y()) == clWhite,
                          qPrintable(QString("outside at %1").arg(d)));
@@ -166,12 +168,12 @@ private slots:
         Canvas& c = b.GetCanvas();
         c.Pen.Color = clRed;
         c.Pen.Width = 20;
-        c.Arc(10, 10, 100, 100, 100, 55, 55, 10);  // three o'clock to twelve
+        c.Arc(10, 10, 100, 100, 100, 55, 55, 10); // three o'clock to twelve
         // The circle's pixels are centred on 54.5: rows 0..54 lie above its centre, 55.. below.
         for (int x = 60; x < 110; ++x)
             QVERIFY2(b.Pixel(x, 55) == clWhite, qPrintable(QString("x %1").arg(x)));
         QCOMPARE(b.Pixel(95, 54), clRed);
-        QCOMPARE(b.Pixel(55, 15), clRed);  // up to the vertical through the centre
+        QCOMPARE(b.Pixel(55, 15), clRed); // up to the vertical through the centre
         QCOMPARE(b.Pixel(54, 15), clWhite);
     }
 
@@ -182,9 +184,9 @@ private slots:
         c.Brush.Color = clYellow;
         // From three o'clock counter-clockwise to twelve o'clock.
         c.Pie(10, 10, 91, 91, 90, 50, 50, 10);
-        QCOMPARE(b.Pixel(65, 35), clYellow);   // upper right
-        QCOMPARE(b.Pixel(35, 35), clWhite);    // upper left
-        QCOMPARE(b.Pixel(65, 65), clWhite);    // lower right
+        QCOMPARE(b.Pixel(65, 35), clYellow); // upper right
+        QCOMPARE(b.Pixel(35, 35), clWhite);  // upper left
+        QCOMPARE(b.Pixel(65, 65), clWhite);  // lower right
     }
 
     void textCellIsFilledOnlyWithASolidBrush() {
@@ -250,7 +252,7 @@ private slots:
         QCOMPARE(copy.Pixel(7, 7), clRed);
         c.Brush.Color = clBlue;
         c.FillRect(Rect(0, 0, 40, 40));
-        QCOMPARE(copy.Pixel(2, 2), clLime);  // copies are independent
+        QCOMPARE(copy.Pixel(2, 2), clLime); // copies are independent
         QCOMPARE(b.Pixel(2, 2), clBlue);
     }
 
@@ -272,7 +274,7 @@ private slots:
 
     void sizeSetOneSideAtATime() {
         Bitmap b;
-        b.SetHeight(30);  // no pixels yet, but the height must be kept
+        b.SetHeight(30); // no pixels yet, but the height must be kept
         QCOMPARE(b.Height(), 30);
         b.SetWidth(20);
         QCOMPARE(b.Width(), 20);
@@ -283,7 +285,7 @@ private slots:
 
     void colours() {
         QCOMPARE(RGB(255, 240, 240), TColor(0xF0F0FF));
-        QCOMPARE(RGB(0x1FF, 0, 0), RGB(0xFF, 0, 0));  // low 8 bits of each component
+        QCOMPARE(RGB(0x1FF, 0, 0), RGB(0xFF, 0, 0)); // low 8 bits of each component
         QCOMPARE(GetGValue(RGB(1, 2, 3)), 2);
         QCOMPARE(clLime, RGB(0, 255, 0));
     }
