@@ -21,7 +21,7 @@ bool BuildRequest(int index, TRequest& request) {
     return true;
 }
 
-void DispatchResult(TRequest request, QPlainTextEdit* memo) {
+void DispatchResult(const TRequest& request, QPlainTextEdit* memo) {
     if (request.Command.toUpper() == "GET" && request.Resource.toUpper() == "REC1")
         DecodeRec1(memo);
 }

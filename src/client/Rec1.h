@@ -33,7 +33,7 @@ constexpr int Rec1ValueOffset(int i) {
 bool BuildRequest(int index, TRequest& request);
 
 // Routes a result that has been read in full; only GET of REC1 (any letter case) decodes.
-void DispatchResult(TRequest request, QPlainTextEdit* memo);
+void DispatchResult(const TRequest& request, QPlainTextEdit* memo);
 
 // Decodes Rec1Buffer into Reading, lists the stamp and the twelve values in the memo and
 // tells the console, when there is one. The memo may be none.
