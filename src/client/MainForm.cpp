@@ -2,6 +2,8 @@
 
 #include "Main.h"
 
+#include "TextFormat.h"
+
 #include "ClientUtils.h"
 #include "Common.h"
 #include "Controls.h"
@@ -203,7 +205,27 @@ void TClientForm::ConnectHandlers() {
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
-    connect(edTimerValue, &QLineEdit::textChanged, this, [this] { edTimerValueChange(); });
+    // A text set by the program takes effect at once. While the user types, a whole period of
+    // 20 ms or more takes effect at once too, but a partial entry ("5" on the way to "50", an
+    // emptied field, a lone "-") is judged only when the editing ends: judging every keystroke
+    // would turn "5" into "20" under the user's fingers and make "50" come out as "200".
+    connect(edTimerValue, &QLineEdit::textChanged, this, [this] {
+        if (!edTimerValue->isModified()) {
+            edTimerValueChange();
+            return;
+        }
+        std::int32_t value = 0;
+        if (TextToInt(TrimText(edTimerValue->text()), value) && value >= 20) {
+            edTimerValueChange();
+            edTimerValue->setModified(false);
+        }
+    });
+    connect(edTimerValue, &QLineEdit::editingFinished, this, [this] {
+        if (edTimerValue->isModified()) {
+            edTimerValue->setModified(false);
+            edTimerValueChange();
+        }
+    });
     TCPClient->OnStatus = [this](TcpStatus status, const QString& text) {
         TCPClientStatus(status, text);
     };

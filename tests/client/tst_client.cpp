@@ -785,6 +785,41 @@ private slots:
         }
     }
 
+    // Typed key by key, a period is not judged until it is whole or the editing ends.
+    void timerValueTyped_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("whileTyping");
+        QTest::addColumn<int>("afterEnter");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("fifty") << "50" << 50 << 50 << "50" << false;
+        QTest::newRow("five") << "5" << 200 << 20 << "20" << false;
+        QTest::newRow("letters") << "abc" << 200 << 200 << "abc" << true;
+        QTest::newRow("negative") << "-30" << 200 << 20 << "20" << false;
+    }
+    void timerValueTyped() {
+        QFETCH(QString, keys);
+        QFETCH(int, whileTyping);
+        QFETCH(int, afterEnter);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        ScriptedDialogs dialogs;
+        TClientForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.edTimerValue->setFocus();
+        form.edTimerValue->selectAll();
+        QTest::keyClicks(form.edTimerValue, keys);
+        QCOMPARE(form.edTimerValue->text(), keys);
+        QCOMPARE(form.Timer2->interval(), whileTyping);
+        QVERIFY(dialogs.Calls.empty());
+        QTest::keyClick(form.edTimerValue, Qt::Key_Return);
+        QCOMPARE(form.Timer2->interval(), afterEnter);
+        QCOMPARE(form.edTimerValue->text(), shown);
+        QCOMPARE(dialogs.MessageTexts().size(), refused ? 1 : 0);
+        QVERIFY(form.Timer2->isActive());
+    }
+
     void closingTheWindow() {
         ScriptedDialogs dialogs;
         LineServer server(LoginAndServe("YES"));
