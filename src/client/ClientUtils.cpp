@@ -37,16 +37,8 @@ void ClockElapsed(TStopwatch& w, QString& text) {
         text = FailText();
         return;
     }
-    try {
-        const std::uint32_t now = TickCount();
-        w.StopTime = now;
-        const std::int32_t diff = static_cast<std::int32_t>(now - w.StartTime);
-        if (diff >= 0)
-            text = QString::number(diff);
-    } catch (const TickClockError&) {
-        w.Off = 1;
+    if (!StopwatchReadElapsed(w, text))
         text = FailText();
-    }
 }
 
 QString GetWindowsUserName() {

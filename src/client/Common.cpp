@@ -32,9 +32,7 @@ void StopwatchStart(TStopwatch& w, QString& text) {
     }
 }
 
-void StopwatchStop(TStopwatch& w, QString& text) {
-    if (w.Off != 0)
-        return;
+bool StopwatchReadElapsed(TStopwatch& w, QString& text) {
     try {
         const std::uint32_t now = TickCount();
         w.StopTime = now;
@@ -42,10 +40,18 @@ void StopwatchStop(TStopwatch& w, QString& text) {
         const std::int32_t diff = static_cast<std::int32_t>(now - w.StartTime);
         if (diff >= 0)
             text = QString::number(diff);
+        return true;
     } catch (const TickClockError&) {
         w.Off = 1;
-        text = OffText();
+        return false;
     }
+}
+
+void StopwatchStop(TStopwatch& w, QString& text) {
+    if (w.Off != 0)
+        return;
+    if (!StopwatchReadElapsed(w, text))
+        text = OffText();
 }
 
 QString GetProgramDir() {

@@ -23,6 +23,11 @@ void StopwatchStart(TStopwatch& w, QString& text);
 // The text is left as it was when the stopwatch is off or the difference is negative.
 void StopwatchStop(TStopwatch& w, QString& text);
 
+// The step both stopwatch variants share: reads the counter into StopTime and puts the
+// milliseconds since StartTime into the text unless the difference is negative. False, with
+// the stopwatch turned off, when the counter cannot be read.
+bool StopwatchReadElapsed(TStopwatch& w, QString& text);
+
 // The directory of the program file, without a trailing separator.
 QString GetProgramDir();
 extern QString ProgramDir; // set once by the client window's creation

@@ -29,6 +29,20 @@ double ScreenAngle(double cx, double cy, int x, int y) {
     return a < 0 ? a + 360.0 : a;
 }
 
+// Start angle and counter-clockwise span, in degrees, of an arc from the radial through
+// (x1, y1) to the radial through (x2, y2). Radials run from the box's own centre,
+// (left + right) / 2, so a start point level with it is exactly three o'clock; equal
+// radials give the whole turn.
+std::pair<double, double> Sweep(const QRect& box, int x1, int y1, int x2, int y2) {
+    const double cx = box.left() + box.width() / 2.0;
+    const double cy = box.top() + box.height() / 2.0;
+    const double start = ScreenAngle(cx, cy, x1, y1);
+    double span = ScreenAngle(cx, cy, x2, y2) - start;
+    if (span <= 0)
+        span += 360.0;
+    return {start, span};
+}
+
 // The box (l, t)-(r, b) with its right and bottom edges excluded, normalised.
 QRect GdiBox(int l, int t, int r, int b) {
     if (l > r)
@@ -163,14 +177,7 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty() || Pen.Style == TPenStyle::psClear)
         return;
-    // Radials run from the box's own centre, (left + right) / 2, through the given points:
-    // a start point level with the centre is exactly three o'clock.
-    const double cx = box.left() + box.width() / 2.0;
-    const double cy = box.top() + box.height() / 2.0;
-    const double start = ScreenAngle(cx, cy, x1, y1);
-    double span = ScreenAngle(cx, cy, x2, y2) - start;
-    if (span <= 0)
-        span += 360.0; // equal radials draw the whole ellipse
+    const auto [start, span] = Sweep(box, x1, y1, x2, y2);
     if (Pen.Width > 1) {
         Pixels().Band(box, Pen.Width, start, span, Pen.Color);
     } else {
@@ -187,14 +194,7 @@ void Canvas::Pie(int left, int top, int right, int bottom, int x1, int y1, int x
     const QRect box = GdiBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    // Radials run from the box's own centre, (left + right) / 2, through the given points:
-    // a start point level with the centre is exactly three o'clock.
-    const double cx = box.left() + box.width() / 2.0;
-    const double cy = box.top() + box.height() / 2.0;
-    const double start = ScreenAngle(cx, cy, x1, y1);
-    double span = ScreenAngle(cx, cy, x2, y2) - start;
-    if (span <= 0)
-        span += 360.0;
+    const auto [start, span] = Sweep(box, x1, y1, x2, y2);
     QPainter& p = Painter();
     p.setPen(ToQPen(Pen));
     p.setBrush(ToQBrush(Brush));
