@@ -2,6 +2,8 @@
 
 #include "LineScope01.h"
 
+#include "GaugeAverage.h"
+
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "ImageControl.h"
@@ -193,23 +195,8 @@ void TLineScope::SetRedZone(Extended v) {
 }
 
 void TLineScope::SetValue(Extended v) {
-    if (AverageCount <= 1) {
-        Value = v;
-        if (Visible)
-            Redraw();
-        return;
-    }
-    SampleSum += v;
-    ++SampleCount;
-    if (SampleCount >= AverageCount) {
-        // Divided by the samples actually gathered: the same as AverageCount, unless the owner
-        // lowered AverageCount inside a window.
-        Value = SampleSum / SampleCount;
-        SampleCount = 0;
-        SampleSum = 0;
-        if (Visible)
-            Redraw();
-    }
+    if (AverageSample(v, AverageCount, SampleCount, SampleSum, Value) && Visible)
+        Redraw();
 }
 
 void TLineScope::SetVisible(bool b) {

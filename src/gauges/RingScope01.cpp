@@ -2,6 +2,8 @@
 
 #include "RingScope01.h"
 
+#include "GaugeAverage.h"
+
 #include "Canvas.h"
 #include "ImageControl.h"
 
@@ -88,25 +90,10 @@ void TRingScope::SetRedZone(Extended v) {
 }
 
 void TRingScope::SetValue(Extended v) {
-    if (v >= 0 && v <= MaxValue) {
-        if (AverageCount <= 1) {
-            Value = v;
-            if (Visible)
-                Redraw();
-        } else {
-            SampleSum += v;
-            ++SampleCount;
-            if (SampleCount >= AverageCount) {
-                // Divided by the samples actually gathered: the same as AverageCount, unless
-                // the owner lowered AverageCount inside a window.
-                Value = SampleSum / SampleCount;
-                SampleCount = 0;
-                SampleSum = 0;
-                if (Visible)
-                    Redraw();
-            }
-        }
-    }
+    // A sample outside the scale changes neither the shown value nor the running sum.
+    const bool accepted = v >= 0 && v <= MaxValue;
+    if (accepted && AverageSample(v, AverageCount, SampleCount, SampleSum, Value) && Visible)
+        Redraw();
     // The alarm looks at the raw sample, accepted or not.
     if (OnAlarm && (v >= MaxValue || v < 0 || (YellowZone > 0 && v >= YellowZone) ||
                     (RedZone > 0 && v >= RedZone)))
