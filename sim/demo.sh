@@ -58,6 +58,9 @@ echo "    user name: $user"
 echo "    password:  $pw"
 
 if [ -x "$APP" ]; then
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "demo: no display here; run it on a desktop, or under Xvfb: xvfb-run -a ./run demo" >&2
+    fi
     "$APP" || echo "demo: $APP exited with status $?" >&2
 else
     echo "demo: $APP is not built; the simulator keeps running until you press Ctrl+C" >&2
