@@ -9,22 +9,16 @@
 #include <cmath>
 
 TColor TLineScope::LampColor(Extended v) const {
-    // Strict comparisons; an unset zone is a limit of 0, so without zones every positive
-    // value is red and every negative one blue.
-    if (v >= 0) {
-        TColor colour = GreenLamp;
-        if (v > YellowZone)
-            colour = YellowLamp;
-        if (v > RedZone)
-            colour = RedLamp;
-        return colour;
-    }
-    const Extended magnitude = std::fabs(v);
-    TColor colour = PaleBlueLamp;
+    // Positive values in green, yellow and red, negative ones in three blues, with the zones
+    // applied to the magnitude. Strict comparisons; an unset zone is a limit of 0, so without
+    // zones every positive value is red and every negative one blue.
+    const bool negative = v < 0;
+    const Extended magnitude = negative ? -v : v;
+    TColor colour = negative ? PaleBlueLamp : GreenLamp;
     if (magnitude > YellowZone)
-        colour = MediumBlueLamp;
+        colour = negative ? MediumBlueLamp : YellowLamp;
     if (magnitude > RedZone)
-        colour = BlueLamp;
+        colour = negative ? BlueLamp : RedLamp;
     return colour;
 }
 

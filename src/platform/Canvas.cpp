@@ -80,14 +80,21 @@ Canvas::~Canvas() {
     Finish();
 }
 
+// The canvas draws only in 24 bits: a bitmap loaded in another format is converted on the
+// first drawing, as drawing on it would.
+QImage& Canvas::DrawingPixels() {
+    QImage& pixels = Owner.Pixels;
+    if (pixels.format() != QImage::Format_RGB888) {
+        Finish();
+        pixels = pixels.convertToFormat(QImage::Format_RGB888);
+        Owner.Format = TPixelFormat::pf24bit;
+    }
+    return pixels;
+}
+
 QPainter& Canvas::Painter() {
     if (!ActivePainter) {
-        QImage& pixels = Owner.Pixels;
-        if (pixels.format() != QImage::Format_RGB888) {
-            pixels = pixels.convertToFormat(QImage::Format_RGB888);
-            Owner.Format = TPixelFormat::pf24bit;
-        }
-        ActivePainter = std::make_unique<QPainter>(&pixels);
+        ActivePainter = std::make_unique<QPainter>(&DrawingPixels());
         ActivePainter->setRenderHint(QPainter::Antialiasing, false);
         ActivePainter->setRenderHint(QPainter::TextAntialiasing, false);
     }
@@ -109,12 +116,7 @@ void Canvas::Changed() {
 Raster Canvas::Pixels() {
     // Writing straight into the pixels is safe while the painter is open: the raster
     // engine paints immediately into this same, unshared buffer.
-    QImage& pixels = Owner.Pixels;
-    if (pixels.format() != QImage::Format_RGB888) {
-        Finish();
-        pixels = pixels.convertToFormat(QImage::Format_RGB888);
-        Owner.Format = TPixelFormat::pf24bit;
-    }
+    QImage& pixels = DrawingPixels();
     // bits() detaches and bumps the image's serial number on every call; while the buffer
     // is still ours and unshared, the pointer from last time is as good.
     if (!(pixels.isDetached() && pixels.constBits() == CachedBits))

@@ -23,6 +23,7 @@
 
 class Bitmap;
 class Raster;
+class QImage;
 class QPainter;
 class QFont;
 
@@ -96,8 +97,9 @@ public:
 
 private:
     friend class Bitmap;
-    QPainter& Painter(); // opened on first use, kept open until the pixels are read
-    void Finish();       // ends painting so the bitmap's pixels can be read or replaced
+    QImage& DrawingPixels(); // the bitmap's pixels, made 24-bit
+    QPainter& Painter();     // opened on first use, kept open until the pixels are read
+    void Finish();           // ends painting so the bitmap's pixels can be read or replaced
     void Changed();
     Raster Pixels(); // direct access for the canvas's own rasteriser
 
