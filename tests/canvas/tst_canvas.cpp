@@ -550,7 +550,8 @@ private slots:
         QTest::newRow("draw outside") << "draw 300 40" << QRect();
         QTest::newRow("copy inside") << "copy 5 6" << QRect(5, 6, 20, 10);
         QTest::newRow("pixel") << "pixel 7 8" << QRect(7, 8, 1, 1);
-        QTest::newRow("fill, area not told") << "fill 0 0" << QRect(0, 0, 200, 100);
+        // A drawing whose area the canvas does not tell is compared over the whole picture.
+        QTest::newRow("fill, area not told") << "fill 0 0" << QRect(0, 0, 10, 10);
     }
     void imageControlRepaintsWhatWasDrawn() {
         QFETCH(QString, operation);
@@ -594,6 +595,62 @@ private slots:
         if (!repainted.isEmpty()) // and what was drawn shows
             QCOMPARE(FromQColor(img.grab().toImage().pixelColor(repainted.topLeft())),
                      words[0] == "pixel" ? clBlue : (words[0] == "fill" ? clGreen : clRed));
+    }
+
+    // Only pixels that a drawing changed are repainted: drawing what is there already repaints
+    // nothing, and a change in two places repaints two bands, each as wide as what changed in
+    // it. Pixels written to the picture past its canvas show at the next paint all the same.
+    void imageControlRepaintsOnlyWhatDiffers() {
+        ImageControl img;
+        img.resize(200, 100);
+        img.EnsureBitmap();
+        img.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&img));
+        QCoreApplication::processEvents();
+        struct PaintLog : QObject {
+            QRegion Painted;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    Painted += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } log;
+        img.installEventFilter(&log);
+        auto painted = [&] {
+            QCoreApplication::processEvents();
+            const QRegion r = log.Painted;
+            log.Painted = QRegion();
+            return r;
+        };
+        auto shown = [&](int x, int y) { return FromQColor(img.grab().toImage().pixelColor(x, y)); };
+
+        Bitmap patch(20, 10);
+        patch.GetCanvas().Brush.Color = clRed;
+        patch.GetCanvas().FillRect(Rect(0, 0, 20, 10));
+        img.GetCanvas().Draw(30, 40, patch);
+        QCOMPARE(painted(), QRegion(30, 40, 20, 10));
+
+        img.GetCanvas().Draw(30, 40, patch); // the same pixels again
+        QCOMPARE(painted(), QRegion());
+
+        patch.SetPixel(5, 3, clBlue);
+        patch.SetPixel(8, 3, clBlue);
+        patch.SetPixel(12, 7, clLime);
+        patch.SetPixel(13, 8, clLime);
+        img.GetCanvas().Draw(30, 40, patch);
+        QRegion expected(35, 43, 4, 1);
+        expected += QRect(42, 47, 2, 2);
+        QCOMPARE(painted(), expected);
+        QCOMPARE(shown(35, 43), clBlue);
+        QCOMPARE(shown(36, 43), clRed);
+        QCOMPARE(shown(43, 48), clLime);
+
+        img.PictureBitmap()->SetPixel(100, 60, clYellow); // not through the canvas
+        img.update(QRect(100, 60, 1, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(100, 60), clYellow);
+        QCOMPARE(shown(43, 48), clLime);
+        img.removeEventFilter(&log);
     }
 
     // The control shows a picture of any pixel format as it is, two parts drawn apart as
