@@ -12,15 +12,12 @@
 
 namespace {
 
-// The pixels of image inside area, in the 32-bit format windows paint with, in a buffer of
-// their own.
+// The pixels of image inside area, in the 32-bit format windows paint with.
 QImage PartAsRgb32(const QImage& image, const QRect& area) {
     // A picture of whole bytes per pixel and no colour table is read where it lies.
     if (image.depth() >= 8 && image.colorCount() == 0) {
         const QImage part(image.constScanLine(area.top()) + area.left() * (image.depth() / 8),
                           area.width(), area.height(), image.bytesPerLine(), image.format());
-        if (part.format() == QImage::Format_RGB32)
-            return part.copy(); // not the picture's own pixels
         return part.convertToFormat(QImage::Format_RGB32);
     }
     return image.copy(area).convertToFormat(QImage::Format_RGB32);
@@ -51,47 +48,48 @@ void ImageControl::Attach() {
 
 void ImageControl::TakeWholePicture() {
     const QImage& image = Picture->Image();
-    Shown = PartAsRgb32(image, image.rect());
+    Shown = image.copy();
     ShownKey = image.cacheKey();
 }
 
 void ImageControl::PictureChanged(const QRect& area) {
     const QImage& image = Picture->Image();
-    if (Shown.size() != image.size()) {
+    const QRect part = (area.isNull() ? image.rect() : area) & image.rect();
+    // Pictures of less than a byte a pixel, or with a colour table, are not compared.
+    if (Shown.size() != image.size() || Shown.format() != image.format() || image.depth() < 8 ||
+        image.colorCount() > 0) {
         TakeWholePicture();
-        update();
+        update(part);
         return;
     }
-    const QRect part = (area.isNull() ? image.rect() : area) & image.rect();
     ShownKey = image.cacheKey();
     if (part.isEmpty())
         return;
-    const QImage now = PartAsRgb32(image, part);
-    const auto rowBytes = std::size_t(part.width()) * sizeof(QRgb);
+    const int pixelBytes = image.depth() / 8;
+    const auto rowBytes = std::size_t(part.width()) * std::size_t(pixelBytes);
     // Consecutive rows that differ make one band, as wide as the differing pixels of its rows.
     int bandTop = -1, bandLeft = 0, bandRight = 0;
     auto repaintBand = [&](int bottom) {
         update(QRect(QPoint(bandLeft, bandTop), QPoint(bandRight, bottom)));
         bandTop = -1;
     };
-    for (int row = 0; row < part.height(); ++row) {
-        const int y = part.top() + row;
-        const auto* fresh = reinterpret_cast<const QRgb*>(now.constScanLine(row));
-        auto* shown = reinterpret_cast<QRgb*>(Shown.scanLine(y)) + part.left();
-        if (std::memcmp(fresh, shown, rowBytes) == 0) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const uchar* now = image.constScanLine(y) + part.left() * pixelBytes;
+        uchar* shown = Shown.scanLine(y) + part.left() * pixelBytes;
+        if (std::memcmp(now, shown, rowBytes) == 0) {
             if (bandTop >= 0)
                 repaintBand(y - 1);
             continue;
         }
-        int first = 0;
-        while (fresh[first] == shown[first])
+        std::size_t first = 0;
+        while (now[first] == shown[first])
             ++first;
-        int end = part.width(); // past the last differing pixel
-        while (fresh[end - 1] == shown[end - 1])
+        std::size_t end = rowBytes; // past the last differing byte
+        while (now[end - 1] == shown[end - 1])
             --end;
-        std::memcpy(shown + first, fresh + first, std::size_t(end - first) * sizeof(QRgb));
-        const int left = part.left() + first;
-        const int right = part.left() + end - 1;
+        std::memcpy(shown + first, now + first, end - first);
+        const int left = part.left() + int(first) / pixelBytes;
+        const int right = part.left() + int(end - 1) / pixelBytes;
         if (bandTop < 0) {
             bandTop = y;
             bandLeft = left;
@@ -129,20 +127,21 @@ void ImageControl::paintEvent(QPaintEvent* event) {
     if (!Picture)
         return;
     const QImage& image = Picture->Image();
-    if (Shown.size() != image.size() || image.cacheKey() != ShownKey)
-        TakeWholePicture();
+    if (image.cacheKey() != ShownKey)
+        TakeWholePicture(); // written to past its canvas: compare with it as it is now
     QPainter p(this);
     // Rectangle by rectangle: the gauges on a picture ask for several small ones at a time,
-    // and their bounding box can be most of the picture. The parts come from Shown, which is
-    // in the window's own pixel format, so each reaches the window in one copy; drawn from a
-    // 24-bit picture, a part taller than some 100 rows is blended span by span on Qt's worker
-    // threads, which costs more in waking them than in the pixels.
+    // and their bounding box can be most of the picture. Each part is turned into the window's
+    // own pixel format here, in one pass over its pixels, so that it reaches the window in one
+    // copy; drawn as it is, a 24-bit part taller than some 100 rows is blended span by span
+    // on Qt's worker threads, which costs more in waking them than in the pixels.
     for (const QRect& r : event->region()) {
-        const QRect area = r & Shown.rect();
-        if (!area.isEmpty())
-            p.drawImage(area.topLeft(), Shown, area);
+        const QRect area = r & image.rect();
+        if (area.isEmpty())
+            continue;
+        p.drawImage(area.topLeft(), PartAsRgb32(image, area));
     }
-    const QRegion beyond = event->region() - Shown.rect();
+    const QRegion beyond = event->region() - image.rect();
     for (const QRect& r : beyond)
         p.fillRect(r, palette().window());
 }

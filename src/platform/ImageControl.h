@@ -3,9 +3,9 @@
 // reports mouse-down to a hook and can carry a popup menu.
 //
 // Drawing on the picture's canvas repaints only the pixels that drawing changed: the control
-// keeps the picture as it last had it painted, in the window's own pixel format, and a change
-// repaints the rows in which the picture now differs from it, each row band only as wide as
-// its differing pixels. A gauge that redraws its whole rectangle on every reading, where only
+// keeps a copy of the picture as it was last handed to painting, and a change repaints the
+// rows in which the picture now differs from it, each band of rows only as wide as its
+// differing pixels. A gauge that redraws its whole rectangle on every reading, where only
 // its bar and its digits moved, so sends a few rows to the display server, not the rectangle.
 
 #include "Bitmap.h"
@@ -67,7 +67,7 @@ private:
     void TakeWholePicture();
 
     std::unique_ptr<Bitmap> Picture;
-    // The picture as last handed to painting, in 32 bits: what the control paints from.
+    // The picture as last handed to painting, in its own pixel format.
     QImage Shown;
     // The picture's serial when Shown last caught up with it; a picture written to other than
     // through its canvas has another, and is then taken whole at the next paint.
