@@ -67,20 +67,12 @@ void ImageControl::PictureChanged(const QRect& area) {
         return;
     const int pixelBytes = image.depth() / 8;
     const auto rowBytes = std::size_t(part.width()) * std::size_t(pixelBytes);
-    // Consecutive rows that differ make one band, as wide as the differing pixels of its rows.
-    int bandTop = -1, bandLeft = 0, bandRight = 0;
-    auto repaintBand = [&](int bottom) {
-        update(QRect(QPoint(bandLeft, bandTop), QPoint(bandRight, bottom)));
-        bandTop = -1;
-    };
+    int top = -1, bottom = -1, left = part.right() + 1, right = part.left() - 1;
     for (int y = part.top(); y <= part.bottom(); ++y) {
         const uchar* now = image.constScanLine(y) + part.left() * pixelBytes;
         uchar* shown = Shown.scanLine(y) + part.left() * pixelBytes;
-        if (std::memcmp(now, shown, rowBytes) == 0) {
-            if (bandTop >= 0)
-                repaintBand(y - 1);
+        if (std::memcmp(now, shown, rowBytes) == 0)
             continue;
-        }
         std::size_t first = 0;
         while (now[first] == shown[first])
             ++first;
@@ -88,19 +80,17 @@ void ImageControl::PictureChanged(const QRect& area) {
         while (now[end - 1] == shown[end - 1])
             --end;
         std::memcpy(shown + first, now + first, end - first);
-        const int left = part.left() + int(first) / pixelBytes;
-        const int right = part.left() + int(end - 1) / pixelBytes;
-        if (bandTop < 0) {
-            bandTop = y;
-            bandLeft = left;
-            bandRight = right;
-        } else {
-            bandLeft = std::min(bandLeft, left);
-            bandRight = std::max(bandRight, right);
-        }
+        left = std::min(left, part.left() + int(first) / pixelBytes);
+        right = std::max(right, part.left() + int(end - 1) / pixelBytes);
+        if (top < 0)
+            top = y;
+        bottom = y;
     }
-    if (bandTop >= 0)
-        repaintBand(part.bottom());
+    // One rectangle around everything that differs: every rectangle repainted costs a paint and
+    // a request to the display server of its own, more than the unchanged pixels between the
+    // changes of one drawing.
+    if (top >= 0)
+        update(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 Bitmap& ImageControl::EnsureBitmap() {

@@ -3,10 +3,10 @@
 // reports mouse-down to a hook and can carry a popup menu.
 //
 // Drawing on the picture's canvas repaints only the pixels that drawing changed: the control
-// keeps a copy of the picture as it was last handed to painting, and a change repaints the
-// rows in which the picture now differs from it, each band of rows only as wide as its
-// differing pixels. A gauge that redraws its whole rectangle on every reading, where only
-// its bar and its digits moved, so sends a few rows to the display server, not the rectangle.
+// keeps a copy of the picture as it was last handed to painting, and a drawing repaints the
+// smallest rectangle that holds every pixel in which the picture now differs from it. A gauge
+// that redraws its whole rectangle on every reading, where only its bar and its digits moved,
+// so sends those to the display server, not the rectangle.
 
 #include "Bitmap.h"
 

@@ -598,8 +598,8 @@ private slots:
     }
 
     // Only pixels that a drawing changed are repainted: drawing what is there already repaints
-    // nothing, and a change in two places repaints two bands, each as wide as what changed in
-    // it. Pixels written to the picture past its canvas show at the next paint all the same.
+    // nothing, and a change in two places repaints the rectangle around both. Pixels written
+    // to the picture past its canvas show at the next paint all the same.
     void imageControlRepaintsOnlyWhatDiffers() {
         ImageControl img;
         img.resize(200, 100);
@@ -638,9 +638,7 @@ private slots:
         patch.SetPixel(12, 7, clLime);
         patch.SetPixel(13, 8, clLime);
         img.GetCanvas().Draw(30, 40, patch);
-        QRegion expected(35, 43, 4, 1);
-        expected += QRect(42, 47, 2, 2);
-        QCOMPARE(painted(), expected);
+        QCOMPARE(painted(), QRegion(35, 43, 9, 6));
         QCOMPARE(shown(35, 43), clBlue);
         QCOMPARE(shown(36, 43), clRed);
         QCOMPARE(shown(43, 48), clLime);
