@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 class TestCanvas : public QObject {
     Q_OBJECT
@@ -618,11 +619,11 @@ private slots:
         img.installEventFilter(&log);
         auto painted = [&] {
             QCoreApplication::processEvents();
-            const QRegion r = log.Painted;
-            log.Painted = QRegion();
-            return r;
+            return std::exchange(log.Painted, QRegion());
         };
-        auto shown = [&](int x, int y) { return FromQColor(img.grab().toImage().pixelColor(x, y)); };
+        auto shown = [&](int x, int y) {
+            return FromQColor(img.grab().toImage().pixelColor(x, y));
+        };
 
         Bitmap patch(20, 10);
         patch.GetCanvas().Brush.Color = clRed;
