@@ -12,6 +12,23 @@
 #include <cstdint>
 #include <utility>
 
+namespace {
+
+// What a widget paints while the log lives.
+struct PaintLog : QObject {
+    explicit PaintLog(QWidget& widget) : Widget(widget) { Widget.installEventFilter(this); }
+    ~PaintLog() override { Widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QWidget& Widget;
+    QRegion Painted;
+};
+
+} // namespace
+
 class TestCanvas : public QObject {
     Q_OBJECT
 
@@ -564,15 +581,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&img));
         QCoreApplication::processEvents();
 
-        struct PaintLog : QObject {
-            QRegion Painted;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    Painted += static_cast<QPaintEvent*>(e)->region();
-                return false;
-            }
-        } log;
-        img.installEventFilter(&log);
+        PaintLog log(img);
 
         Bitmap small(20, 10);
         small.GetCanvas().Brush.Color = clRed;
@@ -608,15 +617,7 @@ private slots:
         img.show();
         QVERIFY(QTest::qWaitForWindowExposed(&img));
         QCoreApplication::processEvents();
-        struct PaintLog : QObject {
-            QRegion Painted;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    Painted += static_cast<QPaintEvent*>(e)->region();
-                return false;
-            }
-        } log;
-        img.installEventFilter(&log);
+        PaintLog log(img);
         auto painted = [&] {
             QCoreApplication::processEvents();
             return std::exchange(log.Painted, QRegion());
@@ -649,7 +650,6 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shown(100, 60), clYellow);
         QCOMPARE(shown(43, 48), clLime);
-        img.removeEventFilter(&log);
     }
 
     // The control shows a picture of any pixel format as it is, two parts drawn apart as
