@@ -56,15 +56,8 @@ fail() {
 
 # Waits until the command succeeds; the limit only keeps a hang from lasting (the sanitizer
 # build is slow, so it is generous).
-wait_for() {
-    local what="$1"
-    shift
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 CLIENT_TITLE='^ОТЛАДКА клиента консоли'
 CONSOLE_TITLE='^  Консоль для наблюдения'

@@ -79,15 +79,8 @@ fail() {
 
 # Waits until the command succeeds. The limit only keeps a hang from lasting; the sanitizer
 # build is slow, so it is generous.
-wait_for() {
-    local what="$1"
-    shift
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # The window's controls, at their designed places in the window (centre points).
 click() {

@@ -43,15 +43,8 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    local what="$1"
-    shift
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # --help names every option; --version says which program this is.
 QT_QPA_PLATFORM=offscreen "$APP" --help >"$work/help.txt" 2>&1 || fail "--help failed"

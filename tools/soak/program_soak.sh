@@ -57,15 +57,8 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    local what="$1"
-    shift
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/wait_for.sh"
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 served() { grep -c ': REC1 ' "$work/sim.log" || true; }
