@@ -67,6 +67,7 @@ TClientForm::~TClientForm() {
     TCPClient->OnConnected = nullptr;
     TCPClient->OnDisconnected = nullptr;
     TCPClient->OnOverflow = nullptr;
+    TCPClient->OnLongWait = nullptr;
     TCPClient.reset();
 }
 
@@ -176,6 +177,12 @@ void TClientForm::ConnectHandlers() {
     TCPClient->OnConnected = [this] { TCPClientConnected(); };
     TCPClient->OnDisconnected = [this] { TCPClientDisconnected(); };
     TCPClient->OnOverflow = [this] { TCPClientOverflow(); };
+    // The status names the step in progress (the request sent, the acknowledgement or the
+    // block awaited); it is painted as soon as a wait for the server lasts long enough to be
+    // seen. Painting it before every wait would cost three paints and three transfers to the
+    // display server a reading, a tenth of the program's time at the fastest period, for
+    // texts that a server answering at once would take away before the screen showed them.
+    TCPClient->OnLongWait = [this] { RepaintStatus(); };
 }
 
 void TClientForm::FormCreate() {
@@ -209,7 +216,8 @@ void TClientForm::SetStatus(int panel, const QString& text) {
         StatusPanels[panel]->setText(text);
 }
 
-// Only the panel of the last operation changes before a wait; the rest of the bar stands.
+// Only the panel of the last operation changes while the server is awaited; the rest of the
+// bar stands.
 void TClientForm::RepaintStatus() {
     StatusPanels[1]->RepaintText();
 }

@@ -28,16 +28,16 @@ void TClientForm::ExecuteRequest(int commandIndex) {
     const TMemoBatch batch(Memo1);
     MemoClear(Memo1);
 
+    // Each step names itself in the status, which is painted once a wait for the server lasts
+    // (the connection's OnLongWait).
     const QString line = "SRV:" + TrimText(request->Command) + ":" + TrimText(request->Resource);
     SetStatus(1, "Отправим на сервер заявку : " + line);
-    RepaintStatus();
     if (!SendLine(line)) {
         SetStatus(1, "Сервер не реагирует на запрос : " + line);
         return;
     }
 
     SetStatus(1, "Читаем квитанцию по заявке : " + line);
-    RepaintStatus();
     QString reply;
     if (ReadReply(reply)) {
         request->Reply = reply;
@@ -55,7 +55,6 @@ void TClientForm::ExecuteRequest(int commandIndex) {
         if (reply == "YES") {
             if (request->Command == "GET" && request->Buffer && request->BufferSize > 0) {
                 SetStatus(1, "Читаем результат по заявке : " + line);
-                RepaintStatus();
                 if (ReadBlock(request->Buffer, request->BufferSize, reply)) {
                     DispatchResult(*request, Memo1);
                 } else {

@@ -230,13 +230,29 @@ bool TcpClient::Poll() {
     return TakeAvailable();
 }
 
+template <typename TWait> bool TcpClient::WaitNoticed(int timeoutMs, TWait wait) {
+    if (!OnLongWait || (timeoutMs >= 0 && timeoutMs <= WaitNoticeMs))
+        return wait(timeoutMs);
+    const QDeadlineTimer deadline =
+        timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    if (wait(qMax(0, WaitNoticeMs)))
+        return true;
+    // Ended by a close or an error, not by the time: nothing to wait on for.
+    if (!Socket || Socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    OnLongWait();
+    if (!Socket || Socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    return wait(Remaining(deadline));
+}
+
 bool TcpClient::Wait(int timeoutMs) {
     if (!Socket || Socket->state() != QAbstractSocket::ConnectedState)
         return false;
     if (Socket->bytesAvailable() > 0)
         return TakeAvailable();
     AcknowledgeAtOnce(*Socket);
-    Socket->waitForReadyRead(timeoutMs);
+    WaitNoticed(timeoutMs, [this](int ms) { return Socket->waitForReadyRead(ms); });
     return TakeAvailable();
 }
 
@@ -261,7 +277,8 @@ void TcpClient::WriteLn(const QString& line) {
         }
         if (deadline.hasExpired())
             throw TcpError(TcpError::Kind::WriteFailed, QStringLiteral("Write timed out"));
-        Socket->waitForBytesWritten(Remaining(deadline));
+        WaitNoticed(Remaining(deadline),
+                    [this](int ms) { return Socket->waitForBytesWritten(ms); });
     }
 }
 

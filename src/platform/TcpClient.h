@@ -91,6 +91,11 @@ public:
     std::function<void(TcpStatus, const QString&)> OnStatus;
     std::function<void()> OnConnected;
     std::function<void()> OnDisconnected;
+    // A wait in WriteLn, ReadLn or ReadIntoBuffer has gone on for WaitNoticeMs with nothing
+    // arriving or leaving; called once per wait, which then goes on. The owner may show what
+    // it waits for: a wait that ends sooner is over before anyone could see it shown.
+    std::function<void()> OnLongWait;
+    int WaitNoticeMs = 10;
     // The server sent more than the input buffer holds. Called once per connection, from the
     // event loop (never from inside one of the calls above), so the owner may end the session.
     std::function<void()> OnOverflow;
@@ -101,6 +106,9 @@ private:
     bool TakeAvailable();     // moves what the socket holds into Input; false when closed
     bool Poll();              // takes in what has arrived without waiting; false when closed
     bool Wait(int timeoutMs); // waits for more bytes; false when closed (a time-out is true)
+    // Runs wait (a waitFor... call of the socket taking a time-out, -1 for none), first for at
+    // most WaitNoticeMs and, when that was not enough, once more after OnLongWait.
+    template <typename TWait> bool WaitNoticed(int timeoutMs, TWait wait);
     void Absorb(const QByteArray& bytes);
     void ScheduleOverflowCheck();
     void DropSocket();

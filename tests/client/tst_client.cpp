@@ -522,10 +522,27 @@ private slots:
         form.Button2Click();
     }
 
-    // Before each blocking step the status names it and is painted at once.
-    void progressShownBeforeEachWait() {
+    // Each step of a request names itself in the status; a step the server keeps waiting
+    // has its text painted while it waits, one answered at once paints nothing before the
+    // result. (The notice time is long so that a loaded machine cannot make an answer sent
+    // at once look late.)
+    void progressShownWhileWaiting_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QStringList>("painted");
+        const QByteArray block = SampleBlock();
+        const QString result = "Читаем результат по заявке : SRV:GET:REC1";
+        QTest::newRow("answered at once") << QList<QByteArray>{"YES\r\n" + block} << QStringList{};
+        QTest::newRow("acknowledgement late")
+            << QList<QByteArray>{QByteArray(), "YES\r\n" + block} << QStringList{Reading1};
+        QTest::newRow("block late") << QList<QByteArray>{"YES\r\n", block} << QStringList{result};
+        QTest::newRow("both late")
+            << QList<QByteArray>{QByteArray(), "YES\r\n", block} << QStringList{Reading1, result};
+    }
+    void progressShownWhileWaiting() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QStringList, painted);
         ScriptedDialogs dialogs;
-        LineServer server(LoginAndServe("YES", {{{"YES\r\n", SampleBlock()}, 50}}));
+        LineServer server(LoginAndServe("YES", {{pieces, 600}}));
         TClientForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -533,16 +550,21 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         QCoreApplication::processEvents();
+        form.TCPClient->WaitNoticeMs = 300;
+        form.ReplyReadAttempts = 1; // one read of the acknowledgement, longer than the notice
+        form.ReplyReadTimeout = 5000;
         auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
         QVERIFY(panel);
         QString whileDecoding;
         ConsoleShowReading = [&] { whileDecoding = form.StatusText(1); };
-        PaintedTexts painted(panel);
+        PaintedTexts paints(panel);
         form.Button3Click();
-        QCOMPARE(painted.Texts, (QStringList{"Отправим на сервер заявку : SRV:GET:REC1", Reading1,
-                                             "Читаем результат по заявке : SRV:GET:REC1"}));
+        QCOMPARE(paints.Texts, painted);
         QCOMPARE(whileDecoding, QString("Читаем результат по заявке : SRV:GET:REC1"));
         CheckSampleDecoded(form);
+        // The result is painted back in the event loop.
+        QTRY_COMPARE(paints.Texts.value(paints.Texts.size() - 1), form.StatusText(1));
+        QVERIFY(form.StatusText(1).startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
         form.Button2Click();
     }
 

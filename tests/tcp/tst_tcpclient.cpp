@@ -47,6 +47,7 @@ TcpError::Kind KindOf(const std::function<void()>& f) {
 } // namespace
 
 Q_DECLARE_METATYPE(TcpError::Kind)
+Q_DECLARE_METATYPE(Steps)
 
 class TestTcpClient : public QObject {
     Q_OBJECT
@@ -61,6 +62,8 @@ private slots:
     void blockWithLineStaysBuffered();
     void blockInSeveralPieces();
     void readIntoBufferTimeout();
+    void longWaitIsNoticed_data();
+    void longWaitIsNoticed();
     void serverClose_data();
     void serverClose();
     void idleServerCloseIsReported();
@@ -208,6 +211,55 @@ void TestTcpClient::readIntoBufferTimeout() {
     QVERIFY(f.Client.Connected());
     QCOMPARE(f.Disconnects, 0);
     f.Client.CheckForDisconnect(); // still open: does not raise
+}
+
+// OnLongWait comes once per wait that lasts beyond WaitNoticeMs, while nothing has arrived,
+// and the wait then goes on to its own end. (The notice time is long here so that a loaded
+// machine cannot make an answer sent at once look late.)
+void TestTcpClient::longWaitIsNoticed_data() {
+    QTest::addColumn<Steps>("server");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("notices");
+    const QByteArray block = Block(287);
+    QTest::newRow("line at once") << Steps().Send("YES\r\n") << "line" << 0;
+    QTest::newRow("line late") << Steps().Pause(600).Send("YES\r\n") << "line" << 1;
+    QTest::newRow("line in two late pieces")
+        << Steps().Pause(600).Send("YE").Pause(600).Send("S\r\n") << "line" << 2;
+    QTest::newRow("no line within the time-out") << Steps{} << "no line" << 1;
+    QTest::newRow("block at once") << Steps().Send(block) << "block" << 0;
+    QTest::newRow("block late") << Steps().Pause(600).Send(block) << "block" << 1;
+}
+
+void TestTcpClient::longWaitIsNoticed() {
+    QFETCH(Steps, server);
+    QFETCH(QString, read);
+    QFETCH(int, notices);
+    LineServer peer(server);
+    Fixture f(peer.Port());
+    f.Client.WaitNoticeMs = 300;
+    std::vector<std::int64_t> bufferedAtNotice;
+    f.Client.OnLongWait = [&] { bufferedAtNotice.push_back(f.Client.InputBufferSize()); };
+    f.Client.Connect();
+    if (read == "line") {
+        QCOMPARE(f.Client.ReadLn(10000), QStringLiteral("YES"));
+    } else if (read == "no line") {
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(f.Client.ReadLn(700), QString());
+        // The notice is part of the time-out, not added to it.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    } else {
+        while (f.Client.InputBufferSize() < 287)
+            f.Client.ReadIntoBuffer(10000);
+        QCOMPARE(QByteArray(f.Client.InputBufferData(), 287), Block(287));
+    }
+    QCOMPARE(int(bufferedAtNotice.size()), notices);
+    // Each notice came before the wait's bytes, in the first line's case before any byte.
+    if (notices > 0)
+        QCOMPARE(bufferedAtNotice.front(), 0);
+    if (notices == 2)
+        QCOMPARE(bufferedAtNotice.back(), 2);
+    QVERIFY(f.Client.Connected());
 }
 
 void TestTcpClient::serverClose_data() {
