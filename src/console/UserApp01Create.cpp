@@ -180,6 +180,10 @@ void TUserApp01Form::CreatePanel1() {
     Label12 = NewWrappedLabel(p, "Label12", "Время обработки одной точки (msec)",
                               QRect(673, 3, 97, 25), false);
     StTxtFullTime = NewStaticText(p, "StTxtFullTime", QRect(672, 32, 97, 17));
+    // The two times change with the readings: each paints its own face, so that the panel and
+    // the window beneath it are not painted with it.
+    StTxtDFTTime->setAutoFillBackground(true);
+    StTxtFullTime->setAutoFillBackground(true);
 }
 
 void TUserApp01Form::CreateSensorsPage() {

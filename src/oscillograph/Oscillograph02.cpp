@@ -59,6 +59,9 @@ TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
     ValueLabel = std::make_unique<QLabel>(Panel.get());
     ValueLabel->setGeometry(2, ph - 18, pw - 4, 16);
     ValueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // It changes with every value: it paints its own face, so that the panel beneath it (its
+    // face and its frame) is not painted with it.
+    ValueLabel->setAutoFillBackground(true);
 
     TitleLabel = std::make_unique<TOscTitleLabel>(Panel.get());
     TitleLabel->setGeometry(2, 3, pw - 4, 16);
