@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,37 @@ QImage PartAsRgb32(const QImage& image, const QRect& area) {
         return part.convertToFormat(QImage::Format_RGB32);
     }
     return image.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// The offset of the first byte in which a and b differ, of n bytes known to differ. Eight bytes
+// at a time first: a gauge's changed row can be hundreds of equal bytes before its change.
+std::size_t FirstDifference(const uchar* a, const uchar* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Past the last byte in which a and b differ, of n bytes known to differ.
+std::size_t EndOfDifference(const uchar* a, const uchar* b, std::size_t n) {
+    std::size_t end = n;
+    for (; end >= 8; end -= 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (x != y)
+            break;
+    }
+    while (a[end - 1] == b[end - 1])
+        --end;
+    return end;
 }
 
 } // namespace
@@ -73,12 +105,8 @@ void ImageControl::PictureChanged(const QRect& area) {
         uchar* shown = Shown.scanLine(y) + part.left() * pixelBytes;
         if (std::memcmp(now, shown, rowBytes) == 0)
             continue;
-        std::size_t first = 0;
-        while (now[first] == shown[first])
-            ++first;
-        std::size_t end = rowBytes; // past the last differing byte
-        while (now[end - 1] == shown[end - 1])
-            --end;
+        const std::size_t first = FirstDifference(now, shown, rowBytes);
+        const std::size_t end = EndOfDifference(now, shown, rowBytes);
         std::memcpy(shown + first, now + first, end - first);
         left = std::min(left, part.left() + int(first) / pixelBytes);
         right = std::max(right, part.left() + int(end - 1) / pixelBytes);

@@ -652,6 +652,53 @@ private slots:
         QCOMPARE(shown(43, 48), clLime);
     }
 
+    // The changed pixels are found wherever they lie in a row, whatever the row's length in
+    // bytes: at its ends, inside its first or last eight bytes, or far from both.
+    void imageControlFindsEveryChangedPixel_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("columns");
+        for (const int width : {1, 2, 3, 13, 29, 64}) {
+            const QList<QList<int>> candidates{
+                {0}, {width - 1}, {width / 2}, {0, width - 1}, {1, 2}, {width - 3, width - 2}};
+            QList<QList<int>> cases;
+            for (const QList<int>& columns : candidates)
+                if (columns.front() >= 0 && columns.back() < width &&
+                    columns.front() < columns.back() + (columns.size() == 1) &&
+                    !cases.contains(columns))
+                    cases << columns;
+            for (const QList<int>& columns : cases) {
+                QString name = QStringLiteral("%1 wide, at").arg(width);
+                for (const int x : columns)
+                    name += QStringLiteral(" %1").arg(x);
+                QTest::newRow(qPrintable(name)) << width << columns;
+            }
+        }
+    }
+    void imageControlFindsEveryChangedPixel() {
+        QFETCH(int, width);
+        QFETCH(QList<int>, columns);
+        ImageControl img;
+        img.resize(width, 6);
+        img.EnsureBitmap(); // white, 24 bits a pixel: three bytes a pixel, rows of any length
+        img.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&img));
+        QCoreApplication::processEvents();
+        PaintLog log(img);
+        // Row 2 changes at the given columns, row 4 at the first of them.
+        Bitmap patch(width, 3);
+        for (const int x : columns)
+            patch.SetPixel(x, 0, clRed);
+        patch.SetPixel(columns.front(), 2, clBlue);
+        img.GetCanvas().Draw(0, 2, patch); // the rest of the patch is white, as the picture
+        QCoreApplication::processEvents();
+        const auto [left, right] = std::minmax_element(columns.begin(), columns.end());
+        QCOMPARE(log.Painted, QRegion(QRect(QPoint(*left, 2), QPoint(*right, 4))));
+        const QImage shown = img.grab().toImage();
+        for (const int x : columns)
+            QCOMPARE(FromQColor(shown.pixelColor(x, 2)), clRed);
+        QCOMPARE(FromQColor(shown.pixelColor(columns.front(), 4)), clBlue);
+    }
+
     // The control shows a picture of any pixel format as it is, two parts drawn apart as
     // drawn, and the window colour where the picture does not reach.
     void imageControlShowsEveryFormat_data() {
