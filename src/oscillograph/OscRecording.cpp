@@ -8,6 +8,9 @@
 #include "TextFormat.h"
 
 #include <QDateTime>
+#include <QFrame>
+
+#include <memory>
 
 namespace {
 
@@ -53,16 +56,22 @@ void TOscillograph::RecordPoint(Extended V) {
     ++RecordedCount;
     if (RecordedCount >= RecordPoints) {
         // Recording is off before the modal save dialog opens, so readings that arrive while
-        // it is open are neither recorded nor mixed into this file.
+        // it is open are neither recorded nor mixed into this file. The dialog opens from the
+        // event loop once this reading has been shown everywhere, never inside it: the readings
+        // that come while it is open would otherwise overtake this one on its way to the
+        // windows after the oscillograph (the spectrum's window would get them out of order).
         Recording = false;
-        SaveRecording();
+        auto lines = std::make_shared<const QStringList>(std::move(*RecordLines));
         RecordLines->clear();
         RecordedCount = 0;
         UpdateTitle();
+        // Dropped with the oscillograph's panel if the oscillograph goes first.
+        QMetaObject::invokeMethod(
+            Panel.get(), [this, lines] { SaveRecording(*lines); }, Qt::QueuedConnection);
     }
 }
 
-void TOscillograph::SaveRecording() {
+void TOscillograph::SaveRecording(const QStringList& lines) {
     const QString ext = QStringLiteral(".txt");
     const QString filter =
         QStringLiteral("Oscillogramma (*") + ext.toLower() + QStringLiteral(")|*") + ext.toUpper();
@@ -70,7 +79,7 @@ void TOscillograph::SaveRecording() {
     if (!chosen)
         return;
     const QString name = WithFileExt(*chosen, ext);
-    if (!SaveLinesCp1251(name, *RecordLines))
+    if (!SaveLinesCp1251(name, lines))
         TheDialogs().Message(TMsgKind::mtError,
                              QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name,
                              TMsgButtons::mbOK);

@@ -121,7 +121,7 @@ private:
     void MenuClick(QAction* Item);
     void RecordPoint(Extended V);
     void AskRecordPoints();
-    void SaveRecording();
+    void SaveRecording(const QStringList& lines); // asks for the file, then writes them
 
     // Set to none by Qt if the parent control destroys the panel before we are freed.
     QPointer<QFrame> PanelAlive;

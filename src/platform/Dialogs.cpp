@@ -259,6 +259,8 @@ std::optional<QString> ScriptedDialogs::SaveFile(const QString& filter, const QS
                                                  const QString& defaultExt, const QString& title) {
     Call call{Kind::SaveFile, TMsgKind::mtPlain, TMsgButtons::mbOK, {}, title,
               filter,         initialDir,        defaultExt};
+    if (WhileSaveOpen)
+        WhileSaveOpen();
     return Next(call).Text;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -96,6 +97,9 @@ public:
 
     std::vector<Call> Calls;
     std::deque<Answer> Answers;
+    // Runs while a file save dialog is "open", before it is answered: a modal dialog turns the
+    // event loop, so the timer's readings go on meanwhile.
+    std::function<void()> WhileSaveOpen;
 
     // The texts of all message boxes so far, in order.
     QStringList MessageTexts() const;

@@ -851,6 +851,35 @@ private slots:
         QCOMPARE(form.SpectrData.FillIndex, 0);
     }
 
+    // A recording of the floating oscillograph that a reading ends has its save dialog open
+    // once that reading has reached every window. The readings that come while the dialog is
+    // open (its event loop runs the timer) follow it into the spectrum's window, in order.
+    void readingsWhileAnOscillogramIsSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TUserApp01Form form;
+        form.SetOscilographIndex(0);
+        QVERIFY(form.FloatingOsc);
+        form.FloatingOsc->RecordPoints = 2;
+        form.FloatingOsc->Menu->findChild<QAction*>("M_RUN_PNT")->trigger();
+        FeedSelected(form, 1000);
+        Dialogs.AnswerText(dir.filePath("osc.txt"));
+        Dialogs.WhileSaveOpen = [&] {
+            FeedSelected(form, 2000);
+            FeedSelected(form, 3000);
+        };
+        auto noHook = qScopeGuard([&] { Dialogs.WhileSaveOpen = nullptr; });
+        FeedSelected(form, 1001); // the recording's last point
+        QCoreApplication::processEvents();
+        QCOMPARE(form.SpectrData.FillIndex, 3);
+        QCOMPARE(double(form.SpectrData.Samples[0]), 1000.0);
+        QCOMPARE(double(form.SpectrData.Samples[1]), 1001.0);
+        QCOMPARE(double(form.SpectrData.Samples[2]), 2000.0);
+        QCOMPARE(double(form.SpectrData.Samples[3]), 3000.0);
+        QVERIFY(QFile::exists(dir.filePath("osc.txt")));
+        CheckConsistent(form);
+    }
+
     // The engine analyses the window over the selected sensor's period with the trapezoid
     // rule and phases in radians.
     void windowIsAnalysedOverThePeriod() {

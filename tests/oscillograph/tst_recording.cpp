@@ -43,19 +43,6 @@ int SaveCalls(const ScriptedDialogs& d) {
     return n;
 }
 
-// Scripted dialogs whose save dialog runs code while it is "open", as a modal dialog that
-// pumps messages lets further readings reach the oscillograph.
-class ReentrantDialogs : public ScriptedDialogs {
-public:
-    std::function<void()> WhileSaveOpen;
-    std::optional<QString> SaveFile(const QString& filter, const QString& initialDir,
-                                    const QString& defaultExt, const QString& title) override {
-        if (WhileSaveOpen)
-            WhileSaveOpen();
-        return ScriptedDialogs::SaveFile(filter, initialDir, defaultExt, title);
-    }
-};
-
 } // namespace
 
 class TestRecording : public QObject {
@@ -91,7 +78,11 @@ private slots:
         QCOMPARE(SaveCalls(*Dlg), 0);
         QCOMPARE(Osc->RecordedCount, 199);
         Dlg->AnswerText(name);
-        Osc->AddValue(99.5); // the 200th sample opens the save dialog
+        Osc->AddValue(99.5); // the 200th sample ends the recording
+        QVERIFY(!Osc->Recording);
+        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
+        QCOMPARE(SaveCalls(*Dlg), 0);      // not inside the reading that ended it
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(SaveCalls(*Dlg), 1);
         QVERIFY(!Osc->Recording);
         QCOMPARE(Osc->RecordedCount, 0);
@@ -123,6 +114,7 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         Dlg->AnswerText(name);
         Osc->AddValue(2);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 5);
         // "// Осциллограмма :   Виброметр 1" in Windows-1251.
@@ -150,6 +142,7 @@ private slots:
         Osc->AddValue(3);
         Dlg->AnswerText(name);
         Osc->AddValue(0.000125);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 7);
         const QByteArray s(1, char(sep.unicode()));
@@ -177,6 +170,7 @@ private slots:
         const QString name = Dir->filePath(QStringLiteral("s.txt"));
         Dlg->AnswerText(name);
         Osc->AddValue(11);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(SaveCalls(*Dlg), 1);
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 5);
@@ -197,6 +191,7 @@ private slots:
         const QString name = Dir->filePath(QStringLiteral("l.txt"));
         Dlg->AnswerText(name);
         Osc->AddValue(5);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(SaveCalls(*Dlg), 1);
         QVERIFY(!Osc->Recording);
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
@@ -241,6 +236,7 @@ private slots:
         Osc->AddValue(1);
         Dlg->AnswerCancel();
         Osc->AddValue(2);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(Dlg->Calls.size(), size_t(1));
         const ScriptedDialogs::Call& c = Dlg->Calls[0];
         QCOMPARE(c.What, ScriptedDialogs::Kind::SaveFile);
@@ -279,6 +275,7 @@ private slots:
         Osc->AddValue(1);
         Dlg->AnswerText(Dir->filePath(chosen));
         Osc->AddValue(2);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QVERIFY(QFile::exists(Dir->filePath(written)));
         QCOMPARE(CrLfLines(ReadAll(Dir->filePath(written))).size(), 5);
         if (chosen != written)
@@ -297,6 +294,7 @@ private slots:
         Osc->AddValue(1);
         Dlg->AnswerText(name);
         Osc->AddValue(2);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         const QByteArray bytes = ReadAll(name);
         QVERIFY(!bytes.contains('x'));
         QCOMPARE(CrLfLines(bytes).size(), 5);
@@ -315,6 +313,7 @@ private slots:
         Osc->AddValue(1);
         Dlg->AnswerText(name);
         Osc->AddValue(2);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(Dlg->MessageTexts(),
                  QStringList{QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name});
         QCOMPARE(Dlg->Calls.back().MsgKind, TMsgKind::mtError);
@@ -330,6 +329,7 @@ private slots:
         Osc->AddValue(4);
         Dlg->AnswerText(good);
         Osc->AddValue(5);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(CrLfLines(ReadAll(good)).size(), 5);
     }
 
@@ -361,6 +361,7 @@ private slots:
         const QString name = Dir->filePath(QStringLiteral("i.txt"));
         Dlg->AnswerText(name);
         Osc->AddValue(7.5);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[3], QByteArray("   0\t5\r"));
@@ -395,28 +396,29 @@ private slots:
         Osc->RecordPoints = 2;
         Osc->AddValue(1);
         Dlg->AnswerCancel();
-        Osc->AddValue(2); // ends the recording: the title comes back
+        Osc->AddValue(2);                  // ends the recording: the title comes back
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
         QVERIFY(label->grab().toImage().pixelColor(15, 8) != aqua);
     }
 
     void readingsDuringSaveDialog() {
-        ReentrantDialogs dlg; // replaces the fixture's dialogs for this test
         const QString name = Dir->filePath(QStringLiteral("m.txt"));
         Osc->RecordPoints = 3;
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
         Osc->AddValue(1);
         Osc->AddValue(2);
         bool recordingWhileOpen = true;
-        dlg.WhileSaveOpen = [&] {
+        Dlg->WhileSaveOpen = [&] {
             recordingWhileOpen = Osc->Recording;
             for (int i = 0; i < 5; ++i) {
                 Osc->AddValue(100 + i);
                 Osc->Repaint();
             }
         };
-        dlg.AnswerText(name);
+        Dlg->AnswerText(name);
         Osc->AddValue(3);
+        QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QVERIFY(!recordingWhileOpen);
         QCOMPARE(Osc->Queue->Count, 8); // the readings themselves were taken
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
@@ -425,6 +427,37 @@ private slots:
         QVERIFY(!Osc->Recording);
         QCOMPARE(Osc->RecordedCount, 0);
         QVERIFY(Osc->RecordLines->isEmpty());
+    }
+
+    // Between the reading that ends a recording and its save dialog, a new recording may start
+    // and the oscillograph may even be freed: the file holds the first recording only, and a
+    // freed oscillograph asks nothing.
+    void recordingAgainBeforeTheDialogOpens() {
+        const QString name = Dir->filePath(QStringLiteral("a.txt"));
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Osc->AddValue(2);
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(50);
+        QVERIFY(Osc->Recording);
+        Dlg->AnswerText(name);
+        QCoreApplication::processEvents();
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        const QList<QByteArray> lines = CrLfLines(ReadAll(name));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[4], QByteArray("   1\t2\r"));
+        QVERIFY(Osc->Recording); // the second goes on
+        QCOMPARE(Osc->RecordedCount, 1);
+    }
+    void freedBeforeTheDialogOpens() {
+        Osc->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        Osc->AddValue(2);
+        Osc.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(Dlg->Calls.empty());
     }
 
     void freeWhileRecording() {
