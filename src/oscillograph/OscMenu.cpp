@@ -50,7 +50,13 @@ void TOscillograph::BuildMenu() {
         item->setCheckable(def.Checkable);
         item->setChecked(def.Checked);
         item->setEnabled(true);
-        QObject::connect(item, &QAction::triggered, Menu.get(), [this, item] { MenuClick(item); });
+        QObject::connect(item, &QAction::triggered, Menu.get(), [this, item] {
+            // Qt turns a switch's mark over before it reports the click; MenuClick turns it
+            // over itself, from the mark as the user saw it, so it is put back first.
+            if (item->isCheckable())
+                item->setChecked(!item->isChecked());
+            MenuClick(item);
+        });
         Menu->addAction(item);
     }
     Image->SetPopupMenu(Menu.get());
@@ -58,19 +64,18 @@ void TOscillograph::BuildMenu() {
 }
 
 void TOscillograph::MenuClick(QAction* Item) {
-    // A checkable action has already flipped its mark when it reports the click, so its
-    // mark now is the opposite of the one the user saw: that is the new state of the switch.
+    // A switch takes the opposite of the mark it shows, and shows its new state.
     switch (Item->data().toInt()) {
     case TagZones:
-        ZonesOn = Item->isChecked();
+        ZonesOn = !Item->isChecked();
         Item->setChecked(ZonesOn);
         break;
     case TagDigitalView:
-        DigitalView = Item->isChecked();
+        DigitalView = !Item->isChecked();
         Item->setChecked(DigitalView);
         break;
     case TagIncrement:
-        IncrementMode = Item->isChecked();
+        IncrementMode = !Item->isChecked();
         Item->setChecked(IncrementMode);
         break;
     case TagSetRecordPoints:
