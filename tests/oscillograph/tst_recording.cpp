@@ -496,6 +496,29 @@ private slots:
         QCOMPARE(CrLfLines(ReadAll(later)).value(4), QByteArray("   1\t20\r"));
     }
 
+    // A save that waits for the open dialog is dropped with its oscillograph.
+    void waitingSaveDroppedWithItsOscillograph() {
+        auto second = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        Osc->RecordPoints = 2;
+        second->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        MenuItem(*second, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        second->AddValue(10);
+        Dlg->WhileSaveOpen = [&] {
+            QCoreApplication::sendPostedEvents(); // the second save now waits
+            second.reset();
+        };
+        auto noHook = qScopeGuard([&] { Dlg->WhileSaveOpen = nullptr; });
+        const QString name = Dir->filePath(QStringLiteral("only.txt"));
+        Dlg->AnswerText(name);
+        Osc->AddValue(2);
+        second->AddValue(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        QCOMPARE(CrLfLines(ReadAll(name)).value(4), QByteArray("   1\t2\r"));
+    }
+
     void freeWhileRecording() {
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
         Osc->AddValue(1);
