@@ -9,13 +9,38 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QPointer>
+#include <QScopeGuard>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
 QString PointLine(std::int32_t number, Extended v) {
     return QStringLiteral("   ") + QString::number(number) + QLatin1Char('\t') + FloatToStr(v);
+}
+
+// One save dialog at a time. A modal dialog runs the event loop, which would open the dialog
+// of a second recording ended by the same reading over the first one, and the user, answering
+// the dialog on top first, would give the first name to the later recording. The later one
+// waits until the open dialog has closed; it is dropped if its oscillograph goes meanwhile.
+void SaveInTurn(QObject* owner, std::function<void()> save) {
+    static bool dialogOpen = false;
+    static std::deque<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    waiting.emplace_back(owner, std::move(save));
+    if (dialogOpen)
+        return;
+    dialogOpen = true;
+    const auto closed = qScopeGuard([] { dialogOpen = false; });
+    while (!waiting.empty()) {
+        auto [alive, next] = std::move(waiting.front());
+        waiting.pop_front();
+        if (alive)
+            next();
+    }
 }
 
 } // namespace
@@ -66,8 +91,11 @@ void TOscillograph::RecordPoint(Extended V) {
         RecordedCount = 0;
         UpdateTitle();
         // Dropped with the oscillograph's panel if the oscillograph goes first.
+        QFrame* panel = Panel.get();
         QMetaObject::invokeMethod(
-            Panel.get(), [this, lines] { SaveRecording(*lines); }, Qt::QueuedConnection);
+            panel,
+            [this, panel, lines] { SaveInTurn(panel, [this, lines] { SaveRecording(*lines); }); },
+            Qt::QueuedConnection);
     }
 }
 

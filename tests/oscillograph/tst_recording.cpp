@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -458,6 +460,63 @@ private slots:
         Osc.reset();
         QCoreApplication::processEvents();
         QVERIFY(Dlg->Calls.empty());
+    }
+
+    // Two recordings that end with the same reading (the floating oscillograph's and the
+    // harmonic history's) have their save dialogs one after the other, in the order the
+    // recordings ended: a modal dialog runs the event loop, and a second dialog opened from
+    // it would lie over the first, so the user would name the later recording first.
+    void twoRecordingsEndingTogether() {
+        TOscillograph second(Parent.get(), TRect{0, 0, 300, 200});
+        Osc->RecordPoints = 2;
+        second.RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        MenuItem(second, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        second.AddValue(10);
+        int open = 0;
+        int mostOpen = 0;
+        Dlg->WhileSaveOpen = [&] {
+            mostOpen = std::max(mostOpen, ++open);
+            // A modal dialog's event loop delivers the calls queued before it opened.
+            QCoreApplication::sendPostedEvents();
+            --open;
+        };
+        auto noHook = qScopeGuard([&] { Dlg->WhileSaveOpen = nullptr; });
+        const QString first = Dir->filePath(QStringLiteral("first.txt"));
+        const QString later = Dir->filePath(QStringLiteral("later.txt"));
+        Dlg->AnswerText(first);
+        Dlg->AnswerText(later);
+        Osc->AddValue(2); // one reading ends both recordings
+        second.AddValue(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(SaveCalls(*Dlg), 2);
+        QCOMPARE(mostOpen, 1);
+        QCOMPARE(CrLfLines(ReadAll(first)).value(4), QByteArray("   1\t2\r"));
+        QCOMPARE(CrLfLines(ReadAll(later)).value(4), QByteArray("   1\t20\r"));
+    }
+
+    // A save that waits for the open dialog is dropped with its oscillograph.
+    void waitingSaveDroppedWithItsOscillograph() {
+        auto second = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        Osc->RecordPoints = 2;
+        second->RecordPoints = 2;
+        MenuItem(*Osc, "M_RUN_PNT")->trigger();
+        MenuItem(*second, "M_RUN_PNT")->trigger();
+        Osc->AddValue(1);
+        second->AddValue(10);
+        Dlg->WhileSaveOpen = [&] {
+            QCoreApplication::sendPostedEvents(); // the second save now waits
+            second.reset();
+        };
+        auto noHook = qScopeGuard([&] { Dlg->WhileSaveOpen = nullptr; });
+        const QString name = Dir->filePath(QStringLiteral("only.txt"));
+        Dlg->AnswerText(name);
+        Osc->AddValue(2);
+        second->AddValue(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(SaveCalls(*Dlg), 1);
+        QCOMPARE(CrLfLines(ReadAll(name)).value(4), QByteArray("   1\t2\r"));
     }
 
     void freeWhileRecording() {
