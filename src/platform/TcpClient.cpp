@@ -53,6 +53,7 @@ TcpClient::~TcpClient() {
     OnConnected = nullptr;
     OnDisconnected = nullptr;
     OnOverflow = nullptr;
+    OnLongWait = nullptr;
     DropSocket();
 }
 

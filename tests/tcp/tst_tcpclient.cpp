@@ -214,20 +214,23 @@ void TestTcpClient::readIntoBufferTimeout() {
 }
 
 // OnLongWait comes once per wait that lasts beyond WaitNoticeMs, while nothing has arrived,
-// and the wait then goes on to its own end. (The notice time is long here so that a loaded
-// machine cannot make an answer sent at once look late.)
+// and the wait then goes on to its own end, within its own time-out: a line that comes after
+// the time-out but before the time-out plus the notice time is left for the next read. (The
+// notice time is long here so that a loaded machine cannot make an answer sent at once look
+// late; each row's times are at least 200 ms apart.)
 void TestTcpClient::longWaitIsNoticed_data() {
     QTest::addColumn<Steps>("server");
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("notices");
     const QByteArray block = Block(287);
     QTest::newRow("line at once") << Steps().Send("YES\r\n") << "line" << 0;
-    QTest::newRow("line late") << Steps().Pause(600).Send("YES\r\n") << "line" << 1;
+    QTest::newRow("line late") << Steps().Pause(800).Send("YES\r\n") << "line" << 1;
     QTest::newRow("line in two late pieces")
-        << Steps().Pause(600).Send("YE").Pause(600).Send("S\r\n") << "line" << 2;
-    QTest::newRow("no line within the time-out") << Steps{} << "no line" << 1;
+        << Steps().Pause(800).Send("YE").Pause(800).Send("S\r\n") << "line" << 2;
+    QTest::newRow("line after the time-out")
+        << Steps().Pause(1000).Send("YES\r\n") << "line after 800 ms" << 1;
     QTest::newRow("block at once") << Steps().Send(block) << "block" << 0;
-    QTest::newRow("block late") << Steps().Pause(600).Send(block) << "block" << 1;
+    QTest::newRow("block late") << Steps().Pause(800).Send(block) << "block" << 1;
 }
 
 void TestTcpClient::longWaitIsNoticed() {
@@ -236,18 +239,14 @@ void TestTcpClient::longWaitIsNoticed() {
     QFETCH(int, notices);
     LineServer peer(server);
     Fixture f(peer.Port());
-    f.Client.WaitNoticeMs = 300;
+    f.Client.WaitNoticeMs = 400;
     std::vector<std::int64_t> bufferedAtNotice;
     f.Client.OnLongWait = [&] { bufferedAtNotice.push_back(f.Client.InputBufferSize()); };
     f.Client.Connect();
     if (read == "line") {
         QCOMPARE(f.Client.ReadLn(10000), QStringLiteral("YES"));
-    } else if (read == "no line") {
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(f.Client.ReadLn(700), QString());
-        // The notice is part of the time-out, not added to it.
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    } else if (read == "line after 800 ms") {
+        QCOMPARE(f.Client.ReadLn(800), QString());
     } else {
         while (f.Client.InputBufferSize() < 287)
             f.Client.ReadIntoBuffer(10000);
@@ -259,6 +258,8 @@ void TestTcpClient::longWaitIsNoticed() {
         QCOMPARE(bufferedAtNotice.front(), 0);
     if (notices == 2)
         QCOMPARE(bufferedAtNotice.back(), 2);
+    if (read == "line after 800 ms")
+        QCOMPARE(f.Client.ReadLn(10000), QStringLiteral("YES"));
     QVERIFY(f.Client.Connected());
 }
 
