@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <charconv>
+
 namespace {
 
 const QString AckWait = "Читаем квитанцию по заявке : SRV:GET:REC1";
@@ -38,8 +40,14 @@ void CheckRecord(const TClientForm& form, std::uint64_t seq) {
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines[0], Reading.Stamp);
     for (int i = 0; i < Rec1ValueCount; ++i) {
-        QCOMPARE(double(Reading.Values[i]), values[i]);
+        // Exactly the Extended nearest to the text the simulator sent: QCOMPARE on floating point
+        // would forgive the last digits.
         const QByteArray text = sim::ValueText(values[i]);
+        Extended sent = 0;
+        QCOMPARE(std::from_chars(text.cbegin(), text.cend(), sent).ptr, text.cend());
+        QVERIFY2(Reading.Values[i] == sent,
+                 qPrintable(QString::asprintf("value %d: %.21Lg decoded, %s sent", i,
+                                              Reading.Values[i], text.constData())));
         // Fixed-notation texts read the same in the log, with the user's separator.
         if (!text.contains('e'))
             QCOMPARE(lines[1 + i], QString::fromLatin1(text).replace('.', DecimalSeparator()));
