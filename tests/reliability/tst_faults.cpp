@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -38,14 +40,40 @@ const QStringList GoneServer = {AckWait,
                                 NotConnected};
 
 // How the scripted server answers one request out of the ordinary.
-enum class TFault { LateInTime, LateAck, GarbledAck, LongAck, CutThenClose, CutThenSilence };
+enum class TFault {
+    LateInTime,
+    LateAck,
+    GarbledAck,
+    LongAck,
+    CutThenClose,
+    CutThenSilence,
+    GarbledBlock
+};
 
 // What became of the request: answered with its record after all, spoilt with the session
 // going on, or spoilt with the server waiting for the client to leave.
 enum class TAfter { Served, GoesOn, Ends };
 
+// A whole block of the right size whose stamp and fields are not a record's: high bytes
+// that no number conversion takes, but for two fields that convert.
+QByteArray GarbledBlock() {
+    QByteArray block(Rec1Size, '\0');
+    for (int i = 0; i < Rec1Size; ++i)
+        block[i] = char(0x80 + (i * 37) % 64);
+    const auto put = [&block](int offset, const char* text) {
+        block.replace(offset, qsizetype(std::strlen(text)) + 1, QByteArray(text) + '\0');
+    };
+    put(0, "garbled!");
+    put(Rec1ValueOffset(0), "-12.5");
+    put(Rec1ValueOffset(3), "1.5E2");
+    return block;
+}
+
 TAfter Spoil(ServerSession& s, TFault fault, const QByteArray& block) {
     switch (fault) {
+    case TFault::GarbledBlock:
+        s.Send("YES\r\n" + GarbledBlock());
+        return TAfter::GoesOn;
     case TFault::LateInTime:
         // Later than the timer's period, well inside the acknowledgement's wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -242,6 +270,49 @@ private slots:
         QVERIFY2(w.Mismatches.isEmpty(), qPrintable(w.Mismatches.join('\n')));
         CheckConsecutive(w.Stamps, 0);
         CheckSpectrumWindow(w);
+        w.Client.Button2Click();
+        QVERIFY(Dialogs.Calls.empty());
+    }
+
+    // A block of the right size that holds no record is decoded as any block is (fields that
+    // do not convert read 0) and shown; the stream stays in step, so the next request reads
+    // the next record.
+    void garbledBlockIsReadInStep() {
+        const int faultAt = 30;
+        LineServer server(FaultyServer(TFault::GarbledBlock, faultAt));
+        TProgramWindows w;
+        std::optional<TReadingState> garbled;
+        w.OnReading = [&] {
+            if (w.Readings == faultAt)
+                garbled = w.State();
+        };
+        FillForm(w.Client, server.Port(), SimProcess::User(), QStringLiteral("secret"));
+        w.Client.Button1Click();
+        QVERIFY(LoggedIn(w.Client));
+        w.StartPolling();
+        QTRY_VERIFY_WITH_TIMEOUT(w.Readings >= faultAt + 20, 60000);
+        w.StopPolling();
+        QVERIFY2(!w.Failure, qPrintable(w.Failure ? w.Failure->Status : QString()));
+
+        QVERIFY(garbled);
+        QCOMPARE(GarbledBlock().size(), Rec1Size);
+        QCOMPARE(garbled->Rec1, GarbledBlock());
+        QCOMPARE(garbled->Stamp, QStringLiteral("garbled!"));
+        std::vector<Extended> values(Rec1ValueCount, 0);
+        values[0] = -12.5L;
+        values[3] = 150;
+        QVERIFY(garbled->Values == values);
+        QVERIFY(garbled->FloatingLast == -12.5L); // the console shows what was decoded
+        QCOMPARE(w.Mismatches.size(), 1);
+        QVERIFY2(w.Mismatches[0].startsWith(QStringLiteral("reading %1 ").arg(faultAt)),
+                 qPrintable(w.Mismatches[0]));
+
+        // Before and after it, the records 1, 2, 3... of the session, none lost.
+        QStringList stamps = w.Stamps;
+        stamps.removeAt(faultAt - 1);
+        CheckConsecutive(stamps, 0);
+        CheckSpectrumWindow(w);
+        QVERIFY(IsSuccessLine(w.Client.StatusText(1)));
         w.Client.Button2Click();
         QVERIFY(Dialogs.Calls.empty());
     }
