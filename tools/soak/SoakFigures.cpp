@@ -48,7 +48,7 @@ double TTickGaps::PercentileMs(double fraction) const {
 std::int64_t MissedTicks(double elapsedMs, double periodMs, std::int64_t done) {
     if (done <= 0)
         return 0;
-    return std::int64_t(std::floor(elapsedMs / periodMs)) + 1 - done;
+    return std::max<std::int64_t>(0, std::int64_t(std::floor(elapsedMs / periodMs)) + 1 - done);
 }
 
 std::uint64_t StampSequence(const QString& stamp) {

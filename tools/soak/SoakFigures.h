@@ -40,7 +40,8 @@ private:
 };
 
 // The readings a timer of this period should have given from its first one at 0 to elapsedMs,
-// less those that came. Positive: ticks missed.
+// less those that came: the ticks missed. A reading that came a little before its tick is
+// jitter, not a tick gained, so the figure is never below 0.
 std::int64_t MissedTicks(double elapsedMs, double periodMs, std::int64_t done);
 
 // The sequence number of the stamp the simulator writes ("00001234"); 0 for any other text.

@@ -179,7 +179,8 @@ awk -v s="$start" -v e="$end" -v n="$readings" -v c0="$cpu0" -v c1="$cpu1" \
     -v r0="$rss0" -v r1="${rss1:--1}" -v r2="$rss2" \
     -v a0="$anon0" -v a1="${anon1:--1}" -v a2="$anon2" 'BEGIN {
     wall = e - s; cpu = c1 - c0; expected = int(wall / 0.020)
-    missed = expected - n
+    # A reading that came a little before its tick is jitter, not a tick gained.
+    missed = expected > n ? expected - n : 0
     # Growth is only known once the first minute has been measured; shrinking is flat.
     growth = r2 - r1
     agrowth = a2 - a1

@@ -70,6 +70,7 @@ private slots:
         QTest::addColumn<qint64>("missed");
         QTest::newRow("every tick") << 1000.0 << qint64(51) << qint64(0);
         QTest::newRow("jitter at the end") << 1019.9 << qint64(51) << qint64(0);
+        QTest::newRow("last reading early") << 999.5 << qint64(51) << qint64(0);
         QTest::newRow("one lost") << 1000.0 << qint64(50) << qint64(1);
         QTest::newRow("many lost") << 60000.0 << qint64(2000) << qint64(1001);
         QTest::newRow("nothing yet") << 0.0 << qint64(0) << qint64(0);
