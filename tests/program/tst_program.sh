@@ -21,34 +21,12 @@ SIM="$2"
 CLOSE="$3"
 SHOT="$4"
 
-for tool in xvfb-run xauth xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed here (./run setup installs it)"
-        exit 77
-    fi
-done
-
-# An X server of its own, whatever display the caller has. Two xvfb-run -a started at the same
-# moment (other builds share the machine) can pick the same display number, and one of them
-# then fails to start its server: that is tried again; the test's own result is final.
-if [ -z "${WL_PROGRAM_TEST_STARTED:-}" ]; then
-    started="$(mktemp)"
-    for attempt in 1 2 3; do
-        status=0
-        WL_PROGRAM_TEST_STARTED="$started" xvfb-run -a -s "-screen 0 1680x800x24" \
-            bash "$0" "$@" || status=$?
-        if [ -s "$started" ]; then
-            rm -f "$started"
-            exit "$status"
-        fi
-        echo "xvfb-run did not start an X server (attempt $attempt)"
-        sleep 1
-    done
-    rm -f "$started"
-    echo "FAIL: no X server"
-    exit 1
+# Run through tests/support/on_own_display.sh, which gives it an X server of its own and skips
+# where Xvfb is missing; xdotool is this test's own need.
+if ! command -v xdotool >/dev/null; then
+    echo "SKIPPED: xdotool is not installed here (./run setup installs it)"
+    exit 77
 fi
-echo started >"$WL_PROGRAM_TEST_STARTED"
 
 work="$(mktemp -d)"
 # The program keeps its settings between runs: this run starts from the defaults and leaves

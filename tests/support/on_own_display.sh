@@ -23,8 +23,10 @@ started="$(mktemp)"
 trap 'rm -f "$started"' EXIT
 for attempt in 1 2 3; do
     status=0
-    # The mark is left only once the server runs the command.
-    xvfb-run -a -s "-screen 0 1680x800x24" \
+    # The mark is left only once the server runs the command. -noreset: the scripts end a
+    # program and start the next at once, and a server that resets when its last client
+    # leaves would drop a client that connects during the reset.
+    xvfb-run -a -s "-screen 0 1680x800x24 -noreset" \
         bash -c 'echo started >"$0"; exec bash "$@"' "$started" "$@" || status=$?
     if [ -s "$started" ]; then
         exit "$status"

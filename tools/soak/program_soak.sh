@@ -28,9 +28,10 @@ if ! awk -v m="$MINUTES" 'BEGIN { exit !(m > 0 && m <= 1440) }'; then
     exit 2
 fi
 
+# An X server of its own, from the tests' shared tests/support/on_own_display.sh.
 if [ -z "${WL_SOAK_DISPLAY_STARTED:-}" ]; then
     exec env -u QT_QPA_PLATFORM WL_SOAK_DISPLAY_STARTED=1 \
-        xvfb-run -a -s "-screen 0 1680x800x24" bash "$0" "$@"
+        bash "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/on_own_display.sh" "$0" "$@"
 fi
 
 work="$(mktemp -d)"
