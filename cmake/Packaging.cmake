@@ -1,7 +1,9 @@
 # The Debian package, made by `./run package` with CPack from a build of its own. Its
 # dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps,
-# and the run-time pieces that no library names: the platform plugins that open the windows
-# and the fonts whose metrics the drawings are laid out with.
+# and the run-time pieces that no library names: the platform plugins that open the windows,
+# the fonts whose metrics the drawings are laid out with, and Qt's own Russian translations
+# for the texts of its standard dialogs (only a recommendation of Qt's, so an installation
+# without recommended packages would leave those dialogs in English).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wingload)
@@ -27,7 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WINGLOAD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)
