@@ -153,8 +153,9 @@ private slots:
         // A block that never comes leaves the stream out of step: the session ends.
         QTest::newRow("noblock") << QStringList{"--fault", "noblock"} << QStringList{timeout}
                                  << false;
-        // Whether the close shows while waiting for bytes or right after the last ones
-        // depends on the kernel's timing; both are the client's texts for it.
+        // The simulator closes right after the part of the block it sends, well inside the
+        // short wait for the rest that this test sets; only a machine too busy to deliver the
+        // close within that wait makes it a time-out, which is the client's text for that.
         QTest::newRow("closemid") << QStringList{"--fault", "closemid"}
                                   << QStringList{disconnect, timeout} << false;
     }

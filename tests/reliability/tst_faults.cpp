@@ -327,8 +327,9 @@ private slots:
             << TFault::GarbledAck << QStringList{AckWait} << false;
         QTest::newRow("over-long acknowledgement")
             << TFault::LongAck << QStringList{AckWait} << false;
-        // Whether the close is seen while waiting for the rest or right after the half that
-        // came depends on the kernel's timing; both are the client's texts for it.
+        // The server closes 20 ms after the half it sends, inside the short wait for the rest
+        // that this test sets; only a machine too busy to deliver the close within that wait
+        // makes it a time-out, which is the client's text for that.
         QTest::newRow("block cut short, then closed")
             << TFault::CutThenClose << QStringList{BlockDisconnect, BlockTimeOut} << true;
         QTest::newRow("block cut short, then silence")
