@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace sim {
 
@@ -26,6 +27,16 @@ QByteArray ValueText(double value) {
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     return QByteArray(buf, result.ptr - buf);
+}
+
+Extended ValueAsRead(double value) {
+    const QByteArray text = ValueText(value);
+    const char* const end = text.constData() + text.size();
+    Extended read = 0;
+    const auto result = std::from_chars(text.constData(), end, read, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != end)
+        return std::numeric_limits<Extended>::quiet_NaN();
+    return read;
 }
 
 QByteArray FormatRec1(const QByteArray& stamp, const TValues& values) {

@@ -21,6 +21,11 @@ QByteArray StampText(std::uint64_t seq);
 // the process locale.
 QByteArray ValueText(double value);
 
+// What a reader of the record takes from that text: the Extended nearest to it, which is not
+// always the double itself (rounding it to a double can land on the double's neighbour). NaN
+// should the text not read back whole, so that it equals no reading.
+Extended ValueAsRead(double value);
+
 // Texts longer than their field are cut to it (a full field carries no NUL).
 QByteArray FormatRec1(const QByteArray& stamp, const TValues& values);
 QByteArray FormatRec1Texts(const QByteArray& stamp,

@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include <charconv>
-
 namespace {
 
 const QString AckWait = "Читаем квитанцию по заявке : SRV:GET:REC1";
@@ -43,9 +41,7 @@ void CheckRecord(const TClientForm& form, std::uint64_t seq) {
         // Exactly the Extended nearest to the text the simulator sent: QCOMPARE on floating point
         // would forgive the last digits.
         const QByteArray text = sim::ValueText(values[i]);
-        Extended sent = 0;
-        QCOMPARE(std::from_chars(text.cbegin(), text.cend(), sent).ptr, text.cend());
-        QVERIFY2(Reading.Values[i] == sent,
+        QVERIFY2(Reading.Values[i] == sim::ValueAsRead(values[i]),
                  qPrintable(QString::asprintf("value %d: %.21Lg decoded, %s sent", i,
                                               Reading.Values[i], text.constData())));
         // Fixed-notation texts read the same in the log, with the user's separator.

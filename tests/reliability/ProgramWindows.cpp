@@ -11,8 +11,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <charconv>
-
 namespace {
 
 QImage PictureOf(ImageControl* image) {
@@ -126,14 +124,11 @@ void TProgramWindows::ReadingTaken() {
         wrong = QStringLiteral("Rec1Buffer is not the block served");
     for (int i = 0; wrong.isEmpty() && i < Rec1ValueCount; ++i) {
         // The reading is extended precision: the nearest to the text, not to the double.
-        const QByteArray text = sim::ValueText(want[std::size_t(i)]);
-        Extended exact = 0;
-        std::from_chars(text.constData(), text.constData() + text.size(), exact);
-        if (Reading.Values[std::size_t(i)] != exact)
+        if (Reading.Values[std::size_t(i)] != sim::ValueAsRead(want[std::size_t(i)]))
             wrong = QStringLiteral("value %1 is %2, not %3")
                         .arg(i)
                         .arg(double(Reading.Values[std::size_t(i)]), 0, 'g', 17)
-                        .arg(QString::fromLatin1(text));
+                        .arg(QString::fromLatin1(sim::ValueText(want[std::size_t(i)])));
     }
     if (!wrong.isEmpty())
         Mismatches << QStringLiteral("reading %1 (stamp \"%2\"): %3")

@@ -51,6 +51,7 @@ private slots:
     void valueTextRoundTrips_data();
     void valueTextRoundTrips();
     void valueTextIgnoresLocale();
+    void valueAsReadIsNearestToTheText();
     void harmonicsGiveCleanPeaks_data();
     void harmonicsGiveCleanPeaks();
     void windowIsPeriodic();
@@ -121,6 +122,14 @@ void TestSimCore::valueTextIgnoresLocale() {
     QCOMPARE(text, QByteArray("-12.5"));
     if (!comma)
         qInfo("no comma locale installed; checked under the current one only");
+}
+
+void TestSimCore::valueAsReadIsNearestToTheText() {
+    // "0.1" reads as the extended number nearest to a tenth, not as the double nearest to it.
+    QVERIFY(sim::ValueAsRead(0.1) == 0.1L);
+    QVERIFY(sim::ValueAsRead(0.1) != Extended(0.1));
+    QVERIFY(sim::ValueAsRead(-12.5) == -12.5L);
+    QVERIFY(sim::ValueAsRead(19800.123456) == 19800.123456L);
 }
 
 void TestSimCore::harmonicsGiveCleanPeaks_data() {

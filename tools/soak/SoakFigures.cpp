@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -69,19 +68,10 @@ bool SameRecord(const sim::TSimConfig& config, std::uint64_t seq,
     const QByteArray sent = sim::Rec1For(config, seq);
     if (sent.size() != Rec1Size || std::memcmp(sent.constData(), block.data(), Rec1Size) != 0)
         return false;
-    // Each value is the extended number nearest to the text the simulator wrote, which is not
-    // always the one nearest to the simulator's double: rounding that to a double can land on
-    // the double's neighbour.
     const sim::TValues sentValues = sim::SimReading(config, seq);
-    for (int i = 0; i < Rec1ValueCount; ++i) {
-        const QByteArray text = sim::ValueText(sentValues[std::size_t(i)]);
-        Extended want = 0;
-        const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(),
-                                                  want, std::chars_format::general);
-        if (error != std::errc() || end != text.constData() + text.size() ||
-            values[std::size_t(i)] != want)
+    for (int i = 0; i < Rec1ValueCount; ++i)
+        if (values[std::size_t(i)] != sim::ValueAsRead(sentValues[std::size_t(i)]))
             return false;
-    }
     return true;
 }
 
