@@ -38,11 +38,6 @@ QStringList Items(const QComboBox* list) {
     return all;
 }
 
-TRect GaugeBounds(const TUserApp01Form& form, int i) {
-    const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-    return e.LineScope ? e.LineScope->BoundsRect : e.RingScope->BoundsRect;
-}
-
 bool GaugeVisible(const TUserApp01Form& form, int i) {
     const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
     return e.LineScope ? e.LineScope->Visible : e.RingScope->Visible;
@@ -50,11 +45,6 @@ bool GaugeVisible(const TUserApp01Form& form, int i) {
 
 QImage Part(const QImage& image, const TRect& r) {
     return image.copy(r.Left, r.Top, r.Width(), r.Height());
-}
-
-void Click(TUserApp01Form& form, Qt::MouseButton button, int x, int y,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(form.Image1, button, modifiers, QPoint(x, y));
 }
 
 // A right click on a gauge, answered by its menu's item, as the user chooses it.
