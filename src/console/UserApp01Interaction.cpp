@@ -73,6 +73,10 @@ void TUserApp01Form::SelectSensor(std::int32_t Index) {
         SpectrumScope->Clear();
         if (HarmonicOsc)
             SetupHarmonicOscillograph(HarmonicOsc.get(), Index, SelectedHarmonic);
+        // The followed harmonic's frequency depends on the sensor's period, and a sensor
+        // without spectrum has blanked the readout: it is written again for this sensor.
+        if (SensorTable[std::size_t(Index)].SpectrumPeriod > 0)
+            ShowHarmonicReadout();
     }
 }
 

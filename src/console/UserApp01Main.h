@@ -188,6 +188,9 @@ public:
     // The scope's report of a harmonic picked by the user (or selected again by the pipeline):
     // another harmonic becomes the followed one, with its index and frequency shown.
     void HarmonicSelected(TSpectrScope* Sender, std::int32_t Index, const TArrSpectr& Spectrum);
+    // The followed harmonic's number and its frequency for the selected sensor's period, in
+    // stxtGrmNum and stxtGrmFreq; the frequency stays empty when it cannot be worked out.
+    void ShowHarmonicReadout();
 
 private:
     void CreateControls();

@@ -67,9 +67,11 @@ void CheckConsistent(const TUserApp01Form& form) {
     if (form.FloatingOsc)
         QCOMPARE(form.FloatingOsc->Title, "  " + SensorTable[std::size_t(s)].Name);
     QCOMPARE(form.SpectrumPageShown(), SensorTable[std::size_t(s)].SpectrumPeriod > 0);
-    if (form.SpectrumPageShown())
+    if (form.SpectrumPageShown()) {
         QCOMPARE(form.HarmonicOsc->Title, "  " + SensorTable[std::size_t(s)].Name + HistoryTitle +
                                               QString::number(form.SelectedHarmonic));
+        QCOMPARE(form.stxtGrmNum->text(), QString::number(form.SelectedHarmonic));
+    }
     QVERIFY(form.SpectrData.FillIndex >= -1 && form.SpectrData.FillIndex <= 400);
     QCOMPARE(form.PrBarExtracts->value(), std::max(form.SpectrData.FillIndex, 0));
 }
@@ -1005,9 +1007,10 @@ private slots:
                            scope.PlotRect.Top + 10);
         form.SelectSensor(1);
         QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier, third);
+        // Harmonic 0 stays followed, read out for the new sensor.
         QCOMPARE(form.SelectedHarmonic, 0);
         QCOMPARE(form.stxtGrmNum->text(), QString("0"));
-        QCOMPARE(form.stxtGrmFreq->text(), QString("0"));
+        QCOMPARE(form.stxtGrmFreq->text(), QString("0 Hz"));
         QCOMPARE(ScopePixels(form, scope.AmpColor), 0);
         Dialogs.AnswerText(dir.filePath("spectrum"));
         TSpectrScope::FindPopupItem(scope.Menu.get(), "mSaveToFileAS")->trigger();
