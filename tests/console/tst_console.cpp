@@ -789,7 +789,7 @@ private slots:
         TUserApp01Form form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const TRect gauge = GaugeBounds(form, 3);
+        const TRect gauge = GaugeBounds(form, 1); // the oscillograph fits there
         Click(form, Qt::LeftButton, gauge.Left + 5, gauge.Top + 5, Qt::AltModifier);
         QVERIFY(!form.FloatingOsc); // none open: nothing happens
         QCOMPARE(form.OscRect, Rect(510, 115, 810, 315));
