@@ -49,8 +49,22 @@ void TUserApp01Form::Image1MouseDown(TMouseButton Button, TShiftState Shift, int
     FloatingOsc.reset();
     const QPoint p = ImageToFormPoint(X, Y);
     OscRect = Rect(p.x(), p.y(), p.x() + FloatingOscWidth, p.y() + FloatingOscHeight);
+    OpenFloatingOscillograph();
+}
+
+void TUserApp01Form::OpenFloatingOscillograph() {
+    // A point near the picture's right or bottom edge, or a place stored for a larger window,
+    // would leave most of it outside the window, out of reach: it is moved in just enough.
+    // The place it ends up in is the one remembered for the next.
+    OscRect = KeepInside(OscRect, width(), height());
     FloatingOsc = std::make_unique<TOscillograph>(this, OscRect);
     SetupOscillograph(FloatingOsc.get(), SelectedSensor);
+}
+
+TRect TUserApp01Form::KeepInside(const TRect& R, int Width, int Height) {
+    const int left = std::max(0, std::min(R.Left, Width - R.Width()));
+    const int top = std::max(0, std::min(R.Top, Height - R.Height()));
+    return Rect(left, top, left + R.Width(), top + R.Height());
 }
 
 void TUserApp01Form::SelectSensor(std::int32_t Index) {
@@ -73,6 +87,10 @@ void TUserApp01Form::SelectSensor(std::int32_t Index) {
         SpectrumScope->Clear();
         if (HarmonicOsc)
             SetupHarmonicOscillograph(HarmonicOsc.get(), Index, SelectedHarmonic);
+        // The followed harmonic's frequency depends on the sensor's period, and a sensor
+        // without spectrum has blanked the readout: it is written again for this sensor.
+        if (SensorTable[std::size_t(Index)].SpectrumPeriod > 0)
+            ShowHarmonicReadout();
     }
 }
 
@@ -115,8 +133,7 @@ void TUserApp01Form::cbboxSelectSensorClick() {
 
 void TUserApp01Form::rdgrpOscilographClick() {
     if (OscilographIndex() == 0) {
-        FloatingOsc = std::make_unique<TOscillograph>(this, OscRect);
-        SetupOscillograph(FloatingOsc.get(), SelectedSensor);
+        OpenFloatingOscillograph();
     } else if (OscilographIndex() == 1) {
         FloatingOsc.reset();
     }

@@ -128,7 +128,8 @@ public:
     std::int32_t SelectedSensor = 0;
     std::int32_t PopupSensor = 0; // the entry hit by the last right click, -1 for none
     std::unique_ptr<TOscillograph> FloatingOsc;
-    TRect OscRect = Rect(510, 115, 810, 315); // where the next floating oscillograph goes
+    // Where the next floating oscillograph goes; moved inside the window when it opens.
+    TRect OscRect = Rect(510, 115, 810, 315);
     std::unique_ptr<TLoadSaveImage> PictureLoader;
     TStopwatch FullTimeWatch;
 
@@ -169,6 +170,9 @@ public:
     std::int32_t FindScopeAt(int X, int Y) const;
     // The hit test: inside the rectangle with all four edges counted in.
     static bool PointInRect(const TRect& R, int X, int Y);
+    // The rectangle moved, its size kept, as little as makes it lie wholly inside a client
+    // area of that width and height; one larger than the area gets its top left at 0, 0.
+    static TRect KeepInside(const TRect& R, int Width, int Height);
     // A picture point in this window's client coordinates.
     QPoint ImageToFormPoint(int X, int Y) const;
     // Titles and scales an oscillograph for a sensor; nothing for none or an index outside 0 to 7.
@@ -188,6 +192,9 @@ public:
     // The scope's report of a harmonic picked by the user (or selected again by the pipeline):
     // another harmonic becomes the followed one, with its index and frequency shown.
     void HarmonicSelected(TSpectrScope* Sender, std::int32_t Index, const TArrSpectr& Spectrum);
+    // The followed harmonic's number and its frequency for the selected sensor's period, in
+    // stxtGrmNum and stxtGrmFreq; the frequency stays empty when it cannot be worked out.
+    void ShowHarmonicReadout();
 
 private:
     void CreateControls();
@@ -199,6 +206,9 @@ private:
     // The progress bar's position; below the minimum it shows an empty bar.
     void SetExtractsPosition(int Position);
     void ShowSpectrumPage(bool Shown);
+    // Opens the floating oscillograph of the selected sensor at OscRect, first moved wholly
+    // inside this window's client area.
+    void OpenFloatingOscillograph();
     // The gauge entry i carries, for the menu's commands: its line gauge, else its ring gauge.
     TLineScope* PopupLineScope() const;
     TRingScope* PopupRingScope() const;

@@ -147,11 +147,15 @@ void TUserApp01Form::HarmonicSelected(TSpectrScope*, std::int32_t Index, const T
     SelectedHarmonic = Index;
     if (HarmonicOsc)
         SetupHarmonicOscillograph(HarmonicOsc.get(), SelectedSensor, Index);
+    ShowHarmonicReadout();
+}
+
+void TUserApp01Form::ShowHarmonicReadout() {
     stxtGrmFreq->clear();
-    stxtGrmNum->setText(QString::number(Index));
+    stxtGrmNum->setText(QString::number(SelectedHarmonic));
     const Extended period = SensorTable[std::size_t(SelectedSensor)].SpectrumPeriod;
     if (period > 0) {
-        const Extended frequency = (1 / period) * 1000 * Index;
+        const Extended frequency = (1 / period) * 1000 * SelectedHarmonic;
         if (std::isfinite(frequency))
             stxtGrmFreq->setText(FloatToStr(frequency) + " Hz");
     }

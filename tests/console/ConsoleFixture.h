@@ -54,6 +54,18 @@ template <typename F> void FeedWindow(TUserApp01Form& form, F f) {
     FeedSelected(form, 0);
 }
 
+// Where gauge i lies on the picture.
+inline TRect GaugeBounds(const TUserApp01Form& form, int i) {
+    const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
+    return e.LineScope ? e.LineScope->BoundsRect : e.RingScope->BoundsRect;
+}
+
+// A click on the picture, at a point in its pixels.
+inline void Click(TUserApp01Form& form, Qt::MouseButton button, int x, int y,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mouseClick(form.Image1, button, modifiers, QPoint(x, y));
+}
+
 // A left click on the spectrum scope in the middle of harmonic k's slot.
 inline void ClickHarmonic(TUserApp01Form& form, int k) {
     const TSpectrScope& scope = *form.SpectrumScope;

@@ -38,11 +38,6 @@ QStringList Items(const QComboBox* list) {
     return all;
 }
 
-TRect GaugeBounds(const TUserApp01Form& form, int i) {
-    const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-    return e.LineScope ? e.LineScope->BoundsRect : e.RingScope->BoundsRect;
-}
-
 bool GaugeVisible(const TUserApp01Form& form, int i) {
     const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
     return e.LineScope ? e.LineScope->Visible : e.RingScope->Visible;
@@ -50,11 +45,6 @@ bool GaugeVisible(const TUserApp01Form& form, int i) {
 
 QImage Part(const QImage& image, const TRect& r) {
     return image.copy(r.Left, r.Top, r.Width(), r.Height());
-}
-
-void Click(TUserApp01Form& form, Qt::MouseButton button, int x, int y,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(form.Image1, button, modifiers, QPoint(x, y));
 }
 
 // A right click on a gauge, answered by its menu's item, as the user chooses it.
@@ -77,9 +67,11 @@ void CheckConsistent(const TUserApp01Form& form) {
     if (form.FloatingOsc)
         QCOMPARE(form.FloatingOsc->Title, "  " + SensorTable[std::size_t(s)].Name);
     QCOMPARE(form.SpectrumPageShown(), SensorTable[std::size_t(s)].SpectrumPeriod > 0);
-    if (form.SpectrumPageShown())
+    if (form.SpectrumPageShown()) {
         QCOMPARE(form.HarmonicOsc->Title, "  " + SensorTable[std::size_t(s)].Name + HistoryTitle +
                                               QString::number(form.SelectedHarmonic));
+        QCOMPARE(form.stxtGrmNum->text(), QString::number(form.SelectedHarmonic));
+    }
     QVERIFY(form.SpectrData.FillIndex >= -1 && form.SpectrData.FillIndex <= 400);
     QCOMPARE(form.PrBarExtracts->value(), std::max(form.SpectrData.FillIndex, 0));
 }
@@ -797,7 +789,7 @@ private slots:
         TUserApp01Form form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const TRect gauge = GaugeBounds(form, 3);
+        const TRect gauge = GaugeBounds(form, 1); // the oscillograph fits there
         Click(form, Qt::LeftButton, gauge.Left + 5, gauge.Top + 5, Qt::AltModifier);
         QVERIFY(!form.FloatingOsc); // none open: nothing happens
         QCOMPARE(form.OscRect, Rect(510, 115, 810, 315));
@@ -1015,9 +1007,10 @@ private slots:
                            scope.PlotRect.Top + 10);
         form.SelectSensor(1);
         QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier, third);
+        // Harmonic 0 stays followed, read out for the new sensor.
         QCOMPARE(form.SelectedHarmonic, 0);
         QCOMPARE(form.stxtGrmNum->text(), QString("0"));
-        QCOMPARE(form.stxtGrmFreq->text(), QString("0"));
+        QCOMPARE(form.stxtGrmFreq->text(), QString("0 Hz"));
         QCOMPARE(ScopePixels(form, scope.AmpColor), 0);
         Dialogs.AnswerText(dir.filePath("spectrum"));
         TSpectrScope::FindPopupItem(scope.Menu.get(), "mSaveToFileAS")->trigger();
