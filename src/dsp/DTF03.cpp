@@ -134,8 +134,15 @@ void TDTF03::AmplitudePhase(std::int32_t n) {
     if (a >= 0) {
         if (b < 0)
             phi = Pi - phi;
+    } else if (b < 0) {
+        phi = Pi + phi;
     } else {
-        phi = b >= 0 ? TwoPi - phi : Pi + phi;
+        phi = TwoPi - phi;
+        // With |a| a few 1e-19 of the amplitude or less, 2π − φ rounds to 2π itself, outside
+        // the phase's range. The same angle is 0; the largest Extended below 2π would not do,
+        // as it still shows as 360 degrees and becomes 2π as a double in the spectrum.
+        if (phi >= TwoPi)
+            phi = 0;
     }
     h.Phi = phi;
 }
