@@ -138,10 +138,10 @@ void TDTF03::AmplitudePhase(std::int32_t n) {
         phi = Pi + phi;
     } else {
         phi = TwoPi - phi;
-        // With |a| a few 1e-19 of the amplitude or less, 2π − φ rounds to 2π itself, outside
-        // the phase's range. The same angle is 0; the largest Extended below 2π would not do,
-        // as it still shows as 360 degrees and becomes 2π as a double in the spectrum.
-        if (phi >= TwoPi)
+        // With |a| a few 1e-16 of the amplitude or less, 2π − φ rounds to 2π itself, or to a
+        // value that the spectrum's doubles hold as 2π and the degrees show as 360: outside the
+        // phase's range wherever it is read. The same angle is 0.
+        if (double(phi) >= double(TwoPi))
             phi = 0;
     }
     h.Phi = phi;

@@ -1,10 +1,10 @@
 // The phase range of the Fourier coefficient engine: every phase lies in [0, 2π). Where the
 // cosine coefficient is a tiny negative number beside the sine coefficient, the quadrant rule's
-// 2π − φ rounds to 2π itself; the engine reports the same angle as 0 there and keeps every
-// other phase exactly as the rule gives it. The cases are signals whose harmonics lie on the
-// sine axis: a step, sin(ωt) and sin(ωt) just above the amplitude floor, on 400 and 401
-// samples, with both rules, on grids that start at 0, a whole number of periods away, or a
-// fraction of a period in.
+// 2π − φ rounds to 2π itself, or so near it that it becomes 2π as a double; the engine
+// reports the same angle as 0 there and keeps every other phase exactly as the rule gives it. The
+// cases are signals whose harmonics lie on the sine axis: a step, sin(ωt) and sin(ωt) just above
+// the amplitude floor, on 400 and 401 samples, with both rules, on grids that start at 0, a whole
+// number of periods away, or a fraction of a period in.
 
 #include "DTF03.h"
 #include "DspFixture.h"
@@ -138,7 +138,9 @@ private slots:
             const Extended rule = QuadrantRule(h.CosCoef, h.SinCoef);
             const auto i = std::uint16_t(n);
             QVERIFY2(h.Phi >= 0 && h.Phi < TwoPi, At(n, h.Phi, rule).constData());
-            if (rule >= TwoPi) {
+            // What the console's spectrum receives stays below 2π as a double too.
+            QVERIFY2(double(h.Phi) < double(TwoPi), At(n, h.Phi, rule).constData());
+            if (double(rule) >= double(TwoPi)) {
                 QVERIFY2(h.Phi == 0 && !std::signbit(h.Phi), At(n, h.Phi, rule).constData());
                 QVERIFY(double(e.Phase(i)) == 0); // what the console's spectrum receives
                 e.PhaseInDegrees = true;
