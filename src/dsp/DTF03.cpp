@@ -134,8 +134,15 @@ void TDTF03::AmplitudePhase(std::int32_t n) {
     if (a >= 0) {
         if (b < 0)
             phi = Pi - phi;
+    } else if (b < 0) {
+        phi = Pi + phi;
     } else {
-        phi = b >= 0 ? TwoPi - phi : Pi + phi;
+        phi = TwoPi - phi;
+        // With |a| a few 1e-16 of the amplitude or less, 2π − φ rounds to 2π itself, or to a
+        // value that the spectrum's doubles hold as 2π and the degrees show as 360: outside the
+        // phase's range wherever it is read. The same angle is 0.
+        if (double(phi) >= double(TwoPi))
+            phi = 0;
     }
     h.Phi = phi;
 }

@@ -7,8 +7,9 @@
 // Simpson's rule, with ω = 2π / T and the angle measured from argument 0, turns the integrals
 // into the series coefficients and derives
 //   f(t) ≈ a(0) + Σ A(n)·sin(nωt + φ(n)),  φ in [0, 2π).
-// A phase just below 2π may round to 2π itself (a cosine coefficient some 1e-19 of the
-// amplitude below 0): the same angle as 0, left as the quadrant rule gives it.
+// Where a phase just below 2π rounds to 2π itself, or so near it that the spectrum's doubles
+// would hold it as 2π (a cosine coefficient some 1e-16 of the amplitude below 0), it is
+// reported as the same angle 0.
 // Simpson's rule on an odd H takes one interval by a four-point rule; its quadrature error
 // grows like n⁴, so that even a constant signal shows harmonics above the 1e-12 floor there
 // (about 6e-12 of the constant at harmonic 1 and 6e-4 at harmonic 99 for 400 samples).
@@ -48,7 +49,7 @@ struct THarmonic {
     Extended SinCoef = 0;     // b(n)
     Extended CosCoef = 0;     // a(n)
     Extended Amp = 0;         // A(n)
-    Extended Phi = 0;         // φ(n) in radians, in [0, 2π] (2π only by rounding)
+    Extended Phi = 0;         // φ(n) in radians, in [0, 2π)
 };
 
 // A point on the unit circle: the sine and cosine of one angle.

@@ -95,6 +95,8 @@ inline TDirectDTF03 DirectDTF03(const Extended* f, std::int32_t High, Extended A
             h.Phi = std::atan2(h.CosCoef, h.SinCoef);
             if (h.Phi < 0)
                 h.Phi += TDTF03::TwoPi;
+            if (double(h.Phi) >= double(TDTF03::TwoPi)) // a tiny negative angle plus 2π
+                h.Phi = 0;
         }
         if (h.Amp > r.MaxAmplitude)
             r.MaxAmplitude = h.Amp;

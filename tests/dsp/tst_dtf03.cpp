@@ -415,7 +415,7 @@ private slots:
         t.E.Compute(Tone(high, 1, 1, phi, 0, 2), high);
         QVERIFY(std::fabs(t.E.Amplitude(1) - 1) < tolerance);
         QVERIFY(AngleDistance(t.E.Phase(1), phi) < tolerance);
-        QVERIFY(t.E.Phase(1) >= 0 && t.E.Phase(1) <= TwoPi);
+        QVERIFY(t.E.Phase(1) >= 0 && t.E.Phase(1) < TwoPi);
         QVERIFY(t.E.Amplitude(0) < tolerance);
         QVERIFY(std::fabs(t.E.MaxAmplitude - 1) < tolerance);
     }
@@ -446,7 +446,7 @@ private slots:
             QVERIFY(std::fabs(t.E.Amplitude(3) - 2) < 1e-16L);
             QVERIFY2(AngleDistance(t.E.Phase(3), p) < 1e-16L,
                      qPrintable(QString::number(double(t.E.Phase(3)), 'g', 20)));
-            QVERIFY(t.E.Phase(3) >= 0 && t.E.Phase(3) <= TwoPi);
+            QVERIFY(t.E.Phase(3) >= 0 && t.E.Phase(3) < TwoPi);
         }
     }
 

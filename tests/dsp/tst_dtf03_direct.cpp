@@ -252,7 +252,7 @@ private:
                 const Extended phaseDev = AngleDistance(x.Phi, y.Phi) / (Bound * max / y.Amp);
                 WorstPhase = std::max(WorstPhase, phaseDev);
                 QVERIFY2(phaseDev <= 1, At(n, x.Phi, y.Phi).constData());
-                QVERIFY(x.Phi >= 0 && x.Phi <= TwoPi);
+                QVERIFY(x.Phi >= 0 && x.Phi < TwoPi);
             }
         }();
         return e;
