@@ -63,7 +63,7 @@ public:
     QTimer* Timer2 = nullptr;
     std::unique_ptr<TcpClient> TCPClient;
 
-    // Longest wait of one socket read while a result block comes in.
+    // Longest wait for a whole result block, across all the socket reads it takes.
     int BlockReadTimeout = 10000;
     // The acknowledgement wait: this many line reads of this many milliseconds.
     int ReplyReadAttempts = 11;

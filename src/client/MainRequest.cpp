@@ -7,6 +7,7 @@
 #include "TextFormat.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -85,11 +86,15 @@ bool TClientForm::ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& me
         return false;
     TStopwatch watch{};
     ClockStart(watch);
+    // One time-out for the whole block, however many pieces it comes in: a server that sends
+    // a byte now and then must not hold the window for minutes. Past it a read still takes
+    // what has come, without waiting, so a block whose last bytes are there is read whole.
+    const QDeadlineTimer deadline(qMax(0, BlockReadTimeout));
     // Only wait while the block is not yet whole: bytes that came with the acknowledgement
     // already count. The buffer is written only once the whole block is there.
     while (TCPClient->InputBufferSize() < size) {
         try {
-            TCPClient->ReadIntoBuffer(BlockReadTimeout);
+            TCPClient->ReadIntoBuffer(int(deadline.remainingTime()));
         } catch (const TcpError& e) {
             // A close seen by the wait itself is the server going away, as the check below
             // would see it, not a time-out: the text must not depend on which step saw it.

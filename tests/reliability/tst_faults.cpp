@@ -1,8 +1,8 @@
 // Faults of the data server while the console is open and the client polls on its fastest
-// timer: the server killed and started again, a late acknowledgement, garbled and cut-off
-// answers. A failed read must change nothing the last good reading left (the record buffer,
-// the reading, the gauges, the oscillographs, the spectrum window), the window must go on
-// answering its timer, and the session after the fault must read good records again.
+// timer: the server killed and started again, a late acknowledgement, garbled, cut-off and
+// dripped answers. A failed read must change nothing the last good reading left (the record
+// buffer, the reading, the gauges, the oscillographs, the spectrum window), the window must go
+// on answering its timer, and the session after the fault must read good records again.
 
 #include "ClientMatchers.h"
 #include "Common.h"
@@ -47,6 +47,7 @@ enum class TFault {
     LongAck,
     CutThenClose,
     CutThenSilence,
+    Dripped,
     GarbledBlock
 };
 
@@ -97,6 +98,12 @@ TAfter Spoil(ServerSession& s, TFault fault, const QByteArray& block) {
         return TAfter::Ends;
     case TFault::CutThenSilence:
         s.Send("YES\r\n" + block.left(Rec1Size / 2));
+        s.WaitForClose(10000);
+        return TAfter::Ends;
+    case TFault::Dripped:
+        // A byte every 30 ms: each well inside the client's wait, the block far beyond it.
+        s.Send("YES\r\n");
+        s.Drip(block, 30);
         s.WaitForClose(10000);
         return TAfter::Ends;
     }
@@ -334,6 +341,7 @@ private slots:
             << TFault::CutThenClose << QStringList{BlockDisconnect, BlockTimeOut} << true;
         QTest::newRow("block cut short, then silence")
             << TFault::CutThenSilence << QStringList{BlockTimeOut} << true;
+        QTest::newRow("block dripped") << TFault::Dripped << QStringList{BlockTimeOut} << true;
     }
     void faultInASession() {
         QFETCH(TFault, fault);
@@ -342,7 +350,7 @@ private slots:
         const int faultAt = 30;
         LineServer server(FaultyServer(fault, faultAt));
         TProgramWindows w;
-        w.Client.BlockReadTimeout = 300; // the wait for the rest of a cut block
+        w.Client.BlockReadTimeout = 300; // the wait for the rest of a cut or dripped block
         FillForm(w.Client, server.Port(), SimProcess::User(), QStringLiteral("secret"));
         w.Client.Button1Click();
         QVERIFY(LoggedIn(w.Client));

@@ -219,6 +219,17 @@ bool ServerSession::Send(const QByteArray& bytes) {
     return Fd >= 0 && sent == bytes.size();
 }
 
+qsizetype ServerSession::Drip(const QByteArray& bytes, int gapMs) {
+    qsizetype sent = 0;
+    while (sent < bytes.size() && Send(bytes.mid(sent, 1))) {
+        ++sent;
+        // The pause between bytes is a wait for the client, whose line or close ends the drip.
+        if (sent < bytes.size() && (!Pending.isEmpty() || Fill(gapMs) || PeerClosed))
+            break;
+    }
+    return sent;
+}
+
 bool ServerSession::WaitForClose(int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!PeerClosed) {

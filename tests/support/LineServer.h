@@ -26,6 +26,9 @@ public:
     // Sends all the bytes (each call leaves as its own segment); false when the connection
     // has gone or the test is ending.
     bool Send(const QByteArray& bytes);
+    // Sends the bytes one at a time, gapMs apart, as a server that has slowed to a crawl
+    // does, until the client sends anything or closes; how many bytes went out by then.
+    qsizetype Drip(const QByteArray& bytes, int gapMs);
     // Reads, and records, until the client closes its end; false when it did not within the
     // time-out.
     bool WaitForClose(int timeoutMs = 5000);
