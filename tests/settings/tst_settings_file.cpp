@@ -28,16 +28,6 @@
 
 namespace {
 
-TStoredSettings Load(const QString& fileName) {
-    QSettings file(fileName, QSettings::IniFormat);
-    return LoadSettings(file);
-}
-
-bool Save(const QString& fileName, const TStoredSettings& settings) {
-    QSettings file(fileName, QSettings::IniFormat);
-    return SaveSettings(file, settings);
-}
-
 bool IsDefaults(const TStoredSettings& s) {
     return !s.Address && !s.Port && !s.User && !s.Command && !s.ReadMode && !s.Period &&
            !s.ClientPlace && !s.ConsolePlace && !s.OscillographPlace;
@@ -164,9 +154,9 @@ private slots:
         QVERIFY(before);
 
         TStoredSettings loaded = SomeSettings();
-        const auto load = [&] { loaded = Load(FileName()); };
+        const auto load = [&] { loaded = LoadSettings(FileName()); };
         bool saved = true;
-        const auto save = [&] { saved = Save(FileName(), SomeSettings()); };
+        const auto save = [&] { saved = SaveSettings(FileName(), SomeSettings()); };
         if (kind == "FIFO") {
             QVERIFY2(!OpensFifo(node, load), "the load opened the FIFO");
             QVERIFY2(!OpensFifo(node, save), "the save opened the FIFO");
@@ -212,14 +202,14 @@ private slots:
         QVERIFY(::symlink(QFile::encodeName(linkText).constData(),
                           QFile::encodeName(FileName()).constData()) == 0);
 
-        QVERIFY(Save(FileName(), SomeSettings()));
+        QVERIFY(SaveSettings(FileName(), SomeSettings()));
         QCOMPARE(LinkText(FileName()), QFile::encodeName(linkText));
         const std::optional<TNode> written = NodeAt(targetPath);
         QVERIFY(written && S_ISREG(written->Mode));
         QCOMPARE(QFileInfo(FileName()).canonicalFilePath(),
                  QFileInfo(targetPath).canonicalFilePath());
-        QCOMPARE(Load(FileName()).Address, SomeSettings().Address);
-        QCOMPARE(Load(targetPath).Port, SomeSettings().Port);
+        QCOMPARE(LoadSettings(FileName()).Address, SomeSettings().Address);
+        QCOMPARE(LoadSettings(targetPath).Port, SomeSettings().Port);
         if (targetExists) {
             QCOMPARE(QSettings(targetPath, QSettings::IniFormat).value("other/kept").toString(),
                      QStringLiteral("yes"));
