@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program's command line and what it keeps between runs, on an X server of its own
 # (tests/support/on_own_display.sh runs it on one), its configuration folder a temporary one:
-# --help and --version, with a display and without; the command lines it refuses; a run closed
-# by its window writes its settings, --defaults leaves them as they were, --port comes first; a
-# FIFO as the settings file is left alone; a recording file that cannot be opened shows one
-# message box and the program runs on.
+# --help, --help-all and --version, with a display and without; the command lines it refuses; a
+# run closed by its window writes its settings, --defaults leaves them as they were, --port
+# comes first; a FIFO as the settings file is left alone; a recording file that cannot be
+# opened shows one message box and the program runs on.
 #
 #   tst_command_line.sh WINGLOAD CLOSE-WINDOW
 set -euo pipefail
@@ -47,8 +47,9 @@ fail() {
 # shellcheck source=/dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
-# --help names every option; --version says which program this is. Both answer on a display
-# and without any (over ssh, in a script): no window system is needed to print them.
+# --help names every option, --help-all Qt's own too; --version says which program this is.
+# They answer on a display and without any (over ssh, in a script): no window system is needed
+# to print them.
 on_display() { timeout 60 "$APP" "$@"; }
 no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$APP" "$@"; }
 for how in on_display no_display; do
@@ -63,8 +64,14 @@ for how in on_display no_display; do
     [ "$status" -eq 0 ] || fail "--version ($how): status $status"
     [[ "$version" =~ ^wingload\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version ($how) said: $version"
     cp "$work/help.txt" "$work/help.$how"
+    status=0
+    "$how" --help-all >"$work/help-all.$how" 2>"$work/app.log" || status=$?
+    [ "$status" -eq 0 ] || fail "--help-all ($how): status $status"
+    grep -q -- -platform "$work/help-all.$how" || fail "--help-all ($how) lists no Qt options"
 done
 cmp -s "$work/help.on_display" "$work/help.no_display" || fail "--help differs without a display"
+cmp -s "$work/help-all.on_display" "$work/help-all.no_display" ||
+    fail "--help-all differs without a display"
 
 # A command line the program refuses: its status, a message, and no settings written.
 for refused in "2 --record=" "2 --port 0" "2 stray-argument" "1 --no-such-option"; do
