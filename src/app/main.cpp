@@ -59,9 +59,9 @@ void DescribeOptions(QCommandLineParser& parser) {
                                                            "leave the stored ones as they are."))});
 }
 
-// --help and --version only print a text, which needs no window system: they are answered
-// here, before the window system is reached, so that they work without a display too (over
-// ssh, in a script), and the program ends. A command line holding the window system's own
+// --help, --help-all and --version only print a text, which needs no window system: they are
+// answered here, before the window system is reached, so that they work without a display too
+// (over ssh, in a script), and the program ends. A command line holding the window system's own
 // options (-display, -platform) reads as a fault here and waits for the application object,
 // which takes those off first.
 void AnswerTextRequests(int& argc, char** argv) {
@@ -70,9 +70,15 @@ void AnswerTextRequests(int& argc, char** argv) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser look;
     DescribeOptions(look);
-    if (!look.parse(arguments) ||
-        !(look.isSet(QStringLiteral("help")) || look.isSet(QStringLiteral("version"))))
+    if (!look.parse(arguments))
         return;
+    if (!look.isSet(QStringLiteral("help")) && !look.isSet(QStringLiteral("version"))) {
+        // Qt's options in --help-all's list come from the widgets' application object: it is
+        // made as usual, on a platform that shows nothing and needs no display, and prints it.
+        if (look.isSet(QStringLiteral("help-all")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
     QCoreApplication app(argc, argv);
     InstallRussianQtTranslations(app);
     QCommandLineParser parser;
