@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
-#include <QSettings>
 #include <QWindow>
 
 #include <csignal>
@@ -34,10 +33,13 @@ struct TCommandLine {
     bool Defaults = false;
 };
 
-// False, with the reason printed, when the command line is not one the program takes.
-// --help and --version print their text and end the program here.
-bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
-    QCommandLineParser parser;
+const QString PortOption = QStringLiteral("port");
+const QString RecordOption = QStringLiteral("record");
+const QString DefaultsOption = QStringLiteral("defaults");
+
+// The options the program takes. Their texts are translated as they are added: after the
+// application object has its translations.
+void DescribeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Watches the force and vibration loads on an aircraft's wings, read from "
                        "a data server.\nThe settings of the last run (server, user name, "
@@ -45,39 +47,70 @@ bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
                        "the password is never kept."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Server port shown in the port field."),
-                                        QStringLiteral("N"));
-    const QCommandLineOption recordOption(
-        QStringLiteral("record"),
-        QStringLiteral("Append every reading to FILE as a line of CSV (also from the "
-                       "environment variable %1).")
-            .arg(QLatin1String(RecordVariable)),
-        QStringLiteral("FILE"));
-    const QCommandLineOption defaultsOption(
-        QStringLiteral("defaults"),
-        QStringLiteral("Start from the default settings and leave the stored ones as they are."));
-    parser.addOptions({portOption, recordOption, defaultsOption});
+    parser.addOptions(
+        {QCommandLineOption(PortOption, QStringLiteral("Server port shown in the port field."),
+                            QStringLiteral("N")),
+         QCommandLineOption(RecordOption,
+                            QStringLiteral("Append every reading to FILE as a line of CSV (also "
+                                           "from the environment variable %1).")
+                                .arg(QLatin1String(RecordVariable)),
+                            QStringLiteral("FILE")),
+         QCommandLineOption(DefaultsOption, QStringLiteral("Start from the default settings and "
+                                                           "leave the stored ones as they are."))});
+}
+
+// --help, --help-all and --version only print a text, which needs no window system: they are
+// answered here, before the window system is reached, so that they work without a display too
+// (over ssh, in a script), and the program ends. A command line holding the window system's own
+// options (-display, -platform) reads as a fault here and waits for the application object,
+// which takes those off first.
+void AnswerTextRequests(int& argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser look;
+    DescribeOptions(look);
+    if (!look.parse(arguments))
+        return;
+    if (!look.isSet(QStringLiteral("help")) && !look.isSet(QStringLiteral("version"))) {
+        // Qt's options in --help-all's list come from the widgets' application object: it is
+        // made as usual, on a platform that shows nothing and needs no display, and prints it.
+        if (look.isSet(QStringLiteral("help-all")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    QCoreApplication app(argc, argv);
+    InstallRussianQtTranslations(app);
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    parser.process(app); // prints the help or the version and exits
+}
+
+// False, with the reason printed, when the command line is not one the program takes.
+// --help and --version print their text and end the program here.
+bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
+    QCommandLineParser parser;
+    DescribeOptions(parser);
     parser.process(app); // prints the help, the version or the fault and exits
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "wingload: unexpected argument %s\n",
                      qPrintable(parser.positionalArguments().constFirst()));
         return false;
     }
-    line.Defaults = parser.isSet(defaultsOption);
-    line.RecordFile = parser.isSet(recordOption) ? parser.value(recordOption)
+    line.Defaults = parser.isSet(DefaultsOption);
+    line.RecordFile = parser.isSet(RecordOption) ? parser.value(RecordOption)
                                                  : qEnvironmentVariable(RecordVariable);
-    if (parser.isSet(recordOption) && line.RecordFile.isEmpty()) {
+    if (parser.isSet(RecordOption) && line.RecordFile.isEmpty()) {
         std::fprintf(stderr, "wingload: --record takes a file name\n");
         return false;
     }
-    if (!parser.isSet(portOption))
+    if (!parser.isSet(PortOption))
         return true;
     bool ok = false;
-    const int number = parser.value(portOption).toInt(&ok);
+    const int number = parser.value(PortOption).toInt(&ok);
     if (!ok || number < 1 || number > 65535) {
         std::fprintf(stderr, "wingload: --port takes a port from 1 to 65535, not \"%s\"\n",
-                     qPrintable(parser.value(portOption)));
+                     qPrintable(parser.value(PortOption)));
         return false;
     }
     line.Port = QString::number(number);
@@ -88,9 +121,10 @@ bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
 
 int main(int argc, char* argv[]) {
     ChooseDisplayTransfer(); // before the application object: why, in Main.h
+    QCoreApplication::setApplicationName(QStringLiteral("wingload"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(WINGLOAD_VERSION));
+    AnswerTextRequests(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("wingload"));
-    QApplication::setApplicationVersion(QStringLiteral(WINGLOAD_VERSION));
     InstallRussianQtTranslations(app);
     app.setQuitOnLastWindowClosed(false);
     TCommandLine line;
@@ -106,11 +140,9 @@ int main(int argc, char* argv[]) {
     auto console = std::make_unique<TUserApp01Form>();
     UserApp01Form = console.get();
 
-    std::unique_ptr<QSettings> settings;
-    if (!line.Defaults) {
-        settings = OpenSettingsFile();
-        ApplySettings(LoadSettings(*settings), *client, *console);
-    }
+    const QString settingsFile = SettingsFileName();
+    if (!line.Defaults)
+        ApplySettings(LoadSettings(settingsFile), *client, *console);
     if (!line.Port.isEmpty())
         client->edPort->setText(line.Port);
 
@@ -141,8 +173,8 @@ int main(int argc, char* argv[]) {
     });
     const int result = app.exec();
 
-    if (settings)
-        SaveSettings(*settings, CaptureSettings(*client, *console));
+    if (!line.Defaults)
+        SaveSettings(settingsFile, CaptureSettings(*client, *console));
     ConsoleShowReading = nullptr;
     recorder.Close();
     client->ShowConsole = nullptr;

@@ -1,16 +1,22 @@
 #include "Settings.h"
 
 #include "Main.h"
+#include "SettingsFile.h"
 #include "UserApp01Main.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -82,14 +88,7 @@ bool OnSomeScreen(const QPoint& place) {
     return false;
 }
 
-} // namespace
-
-std::unique_ptr<QSettings> OpenSettingsFile() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("wingload"), QStringLiteral("wingload"));
-}
-
-TStoredSettings LoadSettings(QSettings& file) {
+TStoredSettings ReadValues(const QSettings& file) {
     TStoredSettings s;
     if (file.status() != QSettings::NoError)
         return s;
@@ -108,7 +107,7 @@ TStoredSettings LoadSettings(QSettings& file) {
     return s;
 }
 
-bool SaveSettings(QSettings& file, const TStoredSettings& s) {
+void PutValues(QSettings& file, const TStoredSettings& s) {
     auto put = [&](const QString& key, const auto& value) {
         if (value)
             file.setValue(key, *value);
@@ -126,8 +125,63 @@ bool SaveSettings(QSettings& file, const TStoredSettings& s) {
     putPlace(ClientPlaceKey, s.ClientPlace);
     putPlace(ConsolePlaceKey, s.ConsolePlace);
     putPlace(OscillographPlaceKey, s.OscillographPlace);
-    file.sync();
-    return file.status() == QSettings::NoError;
+}
+
+// Qt's INI reading and writing, on a copy of the file's bytes in a folder of this process's
+// own: QSettings opens its file by name, again at each sync and whatever it has become, which
+// the settings file itself must never be. The copy's bytes after use, or nothing when no copy
+// could be made or written.
+std::optional<QByteArray> OnScratchCopy(const QByteArray& data,
+                                        const std::function<void(QSettings&)>& use) {
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::nullopt;
+    QFile copy(folder.filePath(QStringLiteral("wingload.ini")));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(data) != data.size())
+        return std::nullopt;
+    copy.close();
+    {
+        QSettings ini(copy.fileName(), QSettings::IniFormat);
+        use(ini);
+        ini.sync();
+        if (ini.status() == QSettings::AccessError)
+            return std::nullopt;
+    }
+    if (!copy.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return copy.readAll();
+}
+
+} // namespace
+
+QString SettingsFileName() {
+    // Where QSettings keeps the user's settings of organisation and program "wingload".
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/wingload/wingload.ini");
+}
+
+TStoredSettings LoadSettings(const QString& fileName) {
+    const TFileContents file = ReadRegularFile(fileName);
+    if (file.Kind == TFileContents::TKind::NotRegular)
+        std::fprintf(stderr,
+                     "wingload: %s is not a regular file; the settings start from the defaults\n",
+                     qPrintable(fileName));
+    TStoredSettings s;
+    if (file.Kind == TFileContents::TKind::Regular)
+        OnScratchCopy(file.Data, [&](QSettings& ini) { s = ReadValues(ini); });
+    return s;
+}
+
+bool SaveSettings(const QString& fileName, const TStoredSettings& s) {
+    const TFileContents file = ReadRegularFile(fileName);
+    if (file.Kind == TFileContents::TKind::NotRegular)
+        std::fprintf(stderr, "wingload: %s is not a regular file; the settings are not saved\n",
+                     qPrintable(fileName));
+    if (file.Kind != TFileContents::TKind::Missing && file.Kind != TFileContents::TKind::Regular)
+        return false;
+    const std::optional<QByteArray> data =
+        OnScratchCopy(file.Data, [&](QSettings& ini) { PutValues(ini, s); });
+    return data && ReplaceRegularFile(fileName, *data);
 }
 
 void ApplySettings(const TStoredSettings& s, TClientForm& client, TUserApp01Form& console) {

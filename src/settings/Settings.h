@@ -7,14 +7,16 @@
 // A value that is missing, or that the file holds in a form it cannot have been saved in,
 // leaves the window as it makes itself (the program's defaults); a file that does not read as
 // INI at all gives the defaults for everything.
+//
+// Only a regular file is read or written (SettingsFile.h): a settings name that is, or links
+// to, a FIFO, a device, a socket or a folder gives the defaults, and no save replaces it. A link
+// to a regular file, or to none yet, is followed and stays.
 
 #include <QPoint>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
-class QSettings;
 class TClientForm;
 class TUserApp01Form;
 
@@ -30,12 +32,15 @@ struct TStoredSettings {
     std::optional<QPoint> OscillographPlace; // top left of the next floating oscillograph
 };
 
-// The program's settings file.
-std::unique_ptr<QSettings> OpenSettingsFile();
+// The program's settings file, without looking at it.
+QString SettingsFileName();
 
-TStoredSettings LoadSettings(QSettings& file);
-// False when the file could not be written.
-bool SaveSettings(QSettings& file, const TStoredSettings& settings);
+// What the file holds; the defaults for everything when it is missing, cannot be read or is not
+// a regular file (then one line on stderr says so).
+TStoredSettings LoadSettings(const QString& fileName);
+// Writes the settings into the file, keeping the other values it holds. False, with the file as
+// it was, when it could not be written or is not a regular file (one line on stderr then).
+bool SaveSettings(const QString& fileName, const TStoredSettings& settings);
 
 // Puts what was stored into the windows; what was not stored, or does not fit them (a place
 // off every screen), stays as the windows made it.

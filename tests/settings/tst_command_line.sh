@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program's command line and what it keeps between runs, on an X server of its own
 # (tests/support/on_own_display.sh runs it on one), its configuration folder a temporary one:
-# --help and --version; a run closed by its window writes its settings, --defaults leaves them
-# as they were, --port comes first; a recording file that cannot be opened shows one message
-# box and the program runs on.
+# --help, --help-all and --version, with a display and without; the command lines it refuses; a
+# run closed by its window writes its settings, --defaults leaves them as they were, --port
+# comes first; a FIFO as the settings file is left alone; a recording file that cannot be
+# opened shows one message box and the program runs on.
 #
 #   tst_command_line.sh WINGLOAD CLOSE-WINDOW
 set -euo pipefail
@@ -39,23 +40,48 @@ fail() {
     echo "--- program output"
     cat "$work/app.log" 2>/dev/null || true
     echo "--- settings"
-    cat "$ini" 2>/dev/null || true
+    if [ -f "$ini" ]; then cat "$ini"; fi # not a FIFO, which would wait for a writer
     exit 1
 }
 
 # shellcheck source=/dev/null
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
-# --help names every option; --version says which program this is.
-QT_QPA_PLATFORM=offscreen "$APP" --help >"$work/help.txt" 2>&1 || fail "--help failed"
-for option in --help --version --port --record --defaults WINGLOAD_RECORD; do
-    grep -q -- "$option" "$work/help.txt" || fail "--help does not name $option"
+# --help names every option, --help-all Qt's own too; --version says which program this is.
+# They answer on a display and without any (over ssh, in a script): no window system is needed
+# to print them.
+on_display() { timeout 60 "$APP" "$@"; }
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$APP" "$@"; }
+for how in on_display no_display; do
+    status=0
+    "$how" --help >"$work/help.txt" 2>"$work/app.log" || status=$?
+    [ "$status" -eq 0 ] || fail "--help ($how): status $status"
+    for option in --help --version --port --record --defaults WINGLOAD_RECORD; do
+        grep -q -- "$option" "$work/help.txt" || fail "--help ($how) does not name $option"
+    done
+    status=0
+    version="$("$how" --version 2>"$work/app.log")" || status=$?
+    [ "$status" -eq 0 ] || fail "--version ($how): status $status"
+    [[ "$version" =~ ^wingload\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version ($how) said: $version"
+    cp "$work/help.txt" "$work/help.$how"
+    status=0
+    "$how" --help-all >"$work/help-all.$how" 2>"$work/app.log" || status=$?
+    [ "$status" -eq 0 ] || fail "--help-all ($how): status $status"
+    grep -q -- -platform "$work/help-all.$how" || fail "--help-all ($how) lists no Qt options"
 done
-version="$(QT_QPA_PLATFORM=offscreen "$APP" --version 2>/dev/null)" || fail "--version failed"
-[[ "$version" =~ ^wingload\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version said: $version"
-status=0
-QT_QPA_PLATFORM=offscreen timeout 60 "$APP" --record "" >"$work/app.log" 2>&1 || status=$?
-[ "$status" -eq 2 ] || fail "--record with no file name: status $status"
+cmp -s "$work/help.on_display" "$work/help.no_display" || fail "--help differs without a display"
+cmp -s "$work/help-all.on_display" "$work/help-all.no_display" ||
+    fail "--help-all differs without a display"
+
+# A command line the program refuses: its status, a message, and no settings written.
+for refused in "2 --record=" "2 --port 0" "2 stray-argument" "1 --no-such-option"; do
+    read -r expected arguments <<<"$refused"
+    status=0
+    # shellcheck disable=SC2086 # the arguments are split as the table writes them
+    QT_QPA_PLATFORM=offscreen timeout 60 "$APP" $arguments >"$work/app.log" 2>&1 || status=$?
+    [ "$status" -eq "$expected" ] || fail "$arguments: status $status, not $expected"
+    grep -q . "$work/app.log" || fail "$arguments: no message"
+done
 [ ! -e "$ini" ] || fail "a command line the program refused wrote settings"
 
 window=""
@@ -117,6 +143,17 @@ close_and_wait
 [ "$(setting client/address)" = bench-7.example.org ] || fail "the stored address did not come back"
 [ "$(setting client/port)" = 10123 ] || fail "the stored port did not come back"
 
+# A FIFO in the settings file's place neither stalls the start nor the exit (opening it would
+# wait for a writer), and stays a FIFO.
+cp "$ini" "$work/kept.ini"
+rm "$ini"
+mkfifo "$ini"
+start
+close_and_wait
+[ -p "$ini" ] || fail "the settings FIFO was replaced"
+rm "$ini"
+cp "$work/kept.ini" "$ini"
+
 # A recording file that cannot be opened: one message box at start, then the program runs on.
 start --record "$work"
 wait_for "no message box for a recording file that cannot be opened" find_other_window
@@ -132,4 +169,5 @@ wait_for "WINGLOAD_RECORD did not start a recording" header_written
 find_other_window && fail "a message box came with a recording that could be opened"
 close_and_wait
 
-echo "PASS: --help, --version, settings kept, --defaults left them alone, recording file checks"
+echo "PASS: --help, --version, refused command lines, settings kept, --defaults left them alone," \
+    "a settings FIFO left alone, recording file checks"

@@ -88,10 +88,11 @@ class TestSettings : public QObject {
     // A run that starts from the file and ends by writing to it, as the program's does.
     TShown RunWith(const std::function<void(TWindows&)>& change) {
         TWindows w;
-        ApplySettings(LoadSettings(*OpenSettingsFile()), w.Client, w.Console);
+        ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
         TShown atStart = Shown(w);
         change(w);
-        SaveSettings(*OpenSettingsFile(), CaptureSettings(w.Client, w.Console));
+        if (!SaveSettings(SettingsFileName(), CaptureSettings(w.Client, w.Console)))
+            QTest::qFail("the settings were not saved", __FILE__, __LINE__);
         return atStart;
     }
 
@@ -99,7 +100,10 @@ private slots:
     void initTestCase() {
         // Before the first QSettings of this process: Qt keeps the folder it finds then.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Config.path()));
-        QCOMPARE(OpenSettingsFile()->fileName(), FileName());
+        QCOMPARE(SettingsFileName(), FileName());
+        // The file QSettings keeps the program's user settings in.
+        const QSettings own(QSettings::IniFormat, QSettings::UserScope, "wingload", "wingload");
+        QCOMPARE(own.fileName(), FileName());
         TWindows w;
         Defaults = Shown(w);
         Dialogs.Calls.clear();
@@ -162,7 +166,7 @@ private slots:
             w.Console.OscRect = Rect(100, 140, 400, 340);
         });
         TWindows w;
-        ApplySettings(LoadSettings(*OpenSettingsFile()), w.Client, w.Console);
+        ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
         QCOMPARE(w.Client.Timer2->interval(), 35);
         QCOMPARE(w.Console.OscRect.Right - w.Console.OscRect.Left, 300);
         QCOMPARE(w.Console.OscRect.Bottom - w.Console.OscRect.Top, 200);
