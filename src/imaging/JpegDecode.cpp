@@ -141,6 +141,9 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
     if (setjmp(d.Fail)) {
         if (d.Errors.msg_code == JERR_OUT_OF_MEMORY)
             return TPictureVerdict::NoMemory;
+        // libjpeg's way of saying that its buffers would pass max_memory_to_use.
+        if (d.Errors.msg_code == JERR_NO_BACKING_STORE)
+            return TPictureVerdict::DecoderTooLarge;
         if (d.Errors.msg_code == JERR_NO_SOI)
             return TPictureVerdict::NotThisFormat;
         if (d.RanDry)
@@ -148,6 +151,9 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
         return d.HeaderRead ? TPictureVerdict::Damaged : TPictureVerdict::NotThisFormat;
     }
     jpeg_create_decompress(info);
+    // Beyond this libjpeg would keep the rest in temporary files, which this build of it
+    // refuses; it says so in jpeg_start_decompress, before it allocates the buffers.
+    info->mem->max_memory_to_use = MaxJpegDecoderBytes;
     d.Source.init_source = InitSource;
     d.Source.fill_input_buffer = FillInput;
     d.Source.skip_input_data = SkipInput;
@@ -158,8 +164,7 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
     jpeg_read_header(info, TRUE);
     d.HeaderRead = true;
     size = QSize(int(info->image_width), int(info->image_height));
-    const qsizetype bytes = Bitmap24Bytes(size);
-    if (bytes < 0 || bytes > MaxPictureBytes)
+    if (!PictureSizeAllowed(size))
         return TPictureVerdict::TooLarge;
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -169,13 +174,13 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
     info->buffered_image = multiScan;
     NoteScan(d); // jpeg_read_header has read the first scan's header
 
+    // Reads no scan data yet; the bitmap is made once libjpeg has taken its own buffers.
+    jpeg_start_decompress(info);
     d.Picture = QImage(size, QImage::Format_RGB888);
     if (d.Picture.isNull())
         return TPictureVerdict::NoMemory;
     if (cmyk)
         d.CmykRow.resize(qsizetype(size.width()) * 4);
-
-    jpeg_start_decompress(info);
     if (multiScan) {
         int state = JPEG_REACHED_SOS;
         do {
