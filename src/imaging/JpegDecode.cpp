@@ -133,9 +133,41 @@ void CmykToRgb(const JSAMPLE* in, uchar* out, int width) {
     }
 }
 
-// Every libjpeg call that can end in ErrorExit runs in here, under the jump set at its start.
-// Whatever is made in here is gone by the end of its own statement, so the jump back skips
-// no destructor; the decoder's state lives in `d`, outside.
+// Reads every scan of a multi-scan picture into libjpeg's buffer and starts the output of the
+// picture they make; false when they do not bring it whole.
+bool ConsumeScans(Decoder& d) {
+    int state = JPEG_REACHED_SOS;
+    do {
+        state = jpeg_consume_input(&d.Info);
+        if (state == JPEG_REACHED_SOS)
+            NoteScan(d);
+        ReportProgress(d);
+    } while (state != JPEG_REACHED_EOI && state != JPEG_SUSPENDED);
+    if (!ScansComplete(d))
+        return false;
+    jpeg_start_output(&d.Info, d.Info.input_scan_number);
+    return true;
+}
+
+// Every row into the bitmap; false when libjpeg stops short.
+bool ReadRows(Decoder& d, bool cmyk) {
+    j_decompress_ptr info = &d.Info;
+    while (info->output_scanline < info->output_height) {
+        const int y = int(info->output_scanline);
+        JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(d.CmykRow.data()) : d.Picture.scanLine(y);
+        if (jpeg_read_scanlines(info, &row, 1) != 1)
+            return false;
+        if (cmyk)
+            CmykToRgb(row, d.Picture.scanLine(y), d.Picture.width());
+        ReportProgress(d);
+    }
+    return true;
+}
+
+// Every libjpeg call that can end in ErrorExit runs in here or in the two helpers above,
+// under the jump set at the start of this one. Whatever is made on the way is gone by the
+// end of its own statement, so the jump back skips no destructor; the decoder's state lives
+// in `d`, outside.
 TPictureVerdict Run(Decoder& d, QSize& size) {
     j_decompress_ptr info = &d.Info;
     if (setjmp(d.Fail)) {
@@ -181,27 +213,11 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
         return TPictureVerdict::NoMemory;
     if (cmyk)
         d.CmykRow.resize(qsizetype(size.width()) * 4);
-    if (multiScan) {
-        int state = JPEG_REACHED_SOS;
-        do {
-            state = jpeg_consume_input(info);
-            if (state == JPEG_REACHED_SOS)
-                NoteScan(d);
-            ReportProgress(d);
-        } while (state != JPEG_REACHED_EOI && state != JPEG_SUSPENDED);
-        if (!ScansComplete(d))
-            return TPictureVerdict::Incomplete;
-        jpeg_start_output(info, info->input_scan_number);
-    }
-    while (info->output_scanline < info->output_height) {
-        const int y = int(info->output_scanline);
-        JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(d.CmykRow.data()) : d.Picture.scanLine(y);
-        if (jpeg_read_scanlines(info, &row, 1) != 1)
-            return TPictureVerdict::Incomplete;
-        if (cmyk)
-            CmykToRgb(row, d.Picture.scanLine(y), size.width());
-        ReportProgress(d);
-    }
+
+    if (multiScan && !ConsumeScans(d))
+        return TPictureVerdict::Incomplete;
+    if (!ReadRows(d, cmyk))
+        return TPictureVerdict::Incomplete;
     if (multiScan)
         jpeg_finish_output(info);
     jpeg_finish_decompress(info);
