@@ -63,14 +63,10 @@ TPictureVerdict WalkRunLengths(const uchar* p, qsizetype n, qsizetype pos, bool 
 
 } // namespace
 
-qsizetype Bitmap24Bytes(QSize size) {
-    if (size.width() <= 0 || size.height() <= 0)
-        return 0;
-    // QImage keeps a row's bit count in an int.
-    if (size.width() > (INT_MAX - 31) / 24)
-        return -1;
-    const qsizetype rowBytes = (qsizetype(size.width()) * 24 + 31) / 32 * 4;
-    return rowBytes * size.height();
+bool PictureSizeAllowed(QSize size) {
+    return size.width() > 0 && size.height() > 0 && size.width() <= MaxPictureSide &&
+           size.height() <= MaxPictureSide &&
+           qint64(size.width()) * size.height() <= MaxPicturePixels;
 }
 
 TPictureCheck CheckBmpFile(const QByteArray& bytes) {
@@ -116,8 +112,7 @@ TPictureCheck CheckBmpFile(const QByteArray& bytes) {
         return check;
     }
     check.Size = QSize(int(width), int(rows));
-    const qsizetype bitmapBytes = Bitmap24Bytes(check.Size);
-    if (bitmapBytes < 0 || bitmapBytes > MaxPictureBytes) {
+    if (!PictureSizeAllowed(check.Size)) {
         check.Verdict = TPictureVerdict::TooLarge;
         return check;
     }

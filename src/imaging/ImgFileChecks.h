@@ -10,12 +10,13 @@
 #include <QtGlobal>
 
 enum class TPictureVerdict {
-    Whole,         // every pixel came from the file
-    NotThisFormat, // the bytes are no picture of the kind the name says
-    Damaged,       // the decoder met data it cannot make sense of
-    Incomplete,    // the file ends, or its image data stops, before the last pixel
-    TooLarge,      // the 24-bit bitmap would pass MaxPictureBytes
-    NoMemory       // the bitmap could not be allocated
+    Whole,           // every pixel came from the file
+    NotThisFormat,   // the bytes are no picture of the kind the name says
+    Damaged,         // the decoder met data it cannot make sense of
+    Incomplete,      // the file ends, or its image data stops, before the last pixel
+    TooLarge,        // the picture passes MaxPictureSide or MaxPicturePixels
+    DecoderTooLarge, // libjpeg's own buffers for it would pass MaxJpegDecoderBytes
+    NoMemory         // the bitmap could not be allocated
 };
 
 struct TPictureCheck {
@@ -23,14 +24,18 @@ struct TPictureCheck {
     QSize Size; // as the file's header gives it; empty when the header was not read
 };
 
-// The largest 24-bit bitmap the loader makes. QImage addresses more, but a picture behind the
-// gauges has no use for it, and a bound keeps a forged header from claiming all the memory.
-constexpr qsizetype MaxPictureBytes = qsizetype(1) << 31;
+// The largest picture the loader takes: 16384 pixels a side and 160 million pixels in all, a
+// 24-bit bitmap of 480 MB. The console shows its picture at 800 x 560; the bound leaves room
+// for any photograph or drawing one would put behind the gauges, and is judged from the
+// file's headers, before anything sized by them is allocated, so that a forged header of a
+// few bytes cannot claim gigabytes.
+constexpr int MaxPictureSide = 16384;
+constexpr qint64 MaxPicturePixels = 160'000'000;
 
-// Bytes of the 24-bit bitmap of that size (rows padded to 4 bytes), or -1 past any limit.
-qsizetype Bitmap24Bytes(QSize size);
+// Whether a picture of that size is within both bounds; an empty size is not.
+bool PictureSizeAllowed(QSize size);
 
-// A Windows bitmap whose headers are sane, whose size fits MaxPictureBytes and whose pixel
+// A Windows bitmap whose headers are sane, whose size is allowed and whose pixel
 // data is all in the file: every padded row when uncompressed; when run-length coded, a
 // stream that reaches its end-of-bitmap mark or the last pixel before the file ends.
 TPictureCheck CheckBmpFile(const QByteArray& bytes);

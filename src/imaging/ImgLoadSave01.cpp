@@ -24,8 +24,8 @@ const QString ConversionFailedText = QStringLiteral(" ОШИБКА устано�
 
 // Qt's BMP reader decodes into 32 bits a pixel at most before the bitmap becomes 24-bit, and
 // refuses an image whose decoded size reaches its allocation limit (in megabytes; 128 by
-// default). The limit lets through every picture whose 24-bit bitmap fits MaxPictureBytes.
-constexpr int QtReaderLimitMB = int(MaxPictureBytes * 4 / 3 / (1024 * 1024)) + 1;
+// default). The limit lets through every picture of an allowed size.
+constexpr int QtReaderLimitMB = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
 
 bool ReadWholeFile(const QString& name, QByteArray& bytes) {
     QFile file(name);
@@ -62,9 +62,16 @@ QString VerdictReason(const TPictureCheck& check, const char* kind) {
     case TPictureVerdict::Incomplete:
         return QStringLiteral("Данные изображения неполны");
     case TPictureVerdict::TooLarge:
-        return check.Size.isEmpty()
-                   ? QStringLiteral("Изображение слишком велико")
-                   : QStringLiteral("Изображение слишком велико : ") + SizeText(check.Size);
+        return (check.Size.isEmpty()
+                    ? QStringLiteral("Изображение слишком велико")
+                    : QStringLiteral("Изображение слишком велико : ") + SizeText(check.Size)) +
+               QStringLiteral(" (не более %1 пикселей по стороне и %2 млн пикселей всего)")
+                   .arg(MaxPictureSide)
+                   .arg(MaxPicturePixels / 1'000'000);
+    case TPictureVerdict::DecoderTooLarge:
+        return QStringLiteral("Декодеру JPEG нужно более %1 МБ памяти для изображения ")
+                   .arg(MaxJpegDecoderBytes / (1024 * 1024)) +
+               SizeText(check.Size);
     case TPictureVerdict::NoMemory:
         return QStringLiteral("Недостаточно памяти для изображения ") + SizeText(check.Size);
     }

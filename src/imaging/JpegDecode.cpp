@@ -133,14 +133,49 @@ void CmykToRgb(const JSAMPLE* in, uchar* out, int width) {
     }
 }
 
-// Every libjpeg call that can end in ErrorExit runs in here, under the jump set at its start.
-// Whatever is made in here is gone by the end of its own statement, so the jump back skips
-// no destructor; the decoder's state lives in `d`, outside.
+// Reads every scan of a multi-scan picture into libjpeg's buffer and starts the output of the
+// picture they make; false when they do not bring it whole.
+bool ConsumeScans(Decoder& d) {
+    int state = JPEG_REACHED_SOS;
+    do {
+        state = jpeg_consume_input(&d.Info);
+        if (state == JPEG_REACHED_SOS)
+            NoteScan(d);
+        ReportProgress(d);
+    } while (state != JPEG_REACHED_EOI && state != JPEG_SUSPENDED);
+    if (!ScansComplete(d))
+        return false;
+    jpeg_start_output(&d.Info, d.Info.input_scan_number);
+    return true;
+}
+
+// Every row into the bitmap; false when libjpeg stops short.
+bool ReadRows(Decoder& d, bool cmyk) {
+    j_decompress_ptr info = &d.Info;
+    while (info->output_scanline < info->output_height) {
+        const int y = int(info->output_scanline);
+        JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(d.CmykRow.data()) : d.Picture.scanLine(y);
+        if (jpeg_read_scanlines(info, &row, 1) != 1)
+            return false;
+        if (cmyk)
+            CmykToRgb(row, d.Picture.scanLine(y), d.Picture.width());
+        ReportProgress(d);
+    }
+    return true;
+}
+
+// Every libjpeg call that can end in ErrorExit runs in here or in the two helpers above,
+// under the jump set at the start of this one. Whatever is made on the way is gone by the
+// end of its own statement, so the jump back skips no destructor; the decoder's state lives
+// in `d`, outside.
 TPictureVerdict Run(Decoder& d, QSize& size) {
     j_decompress_ptr info = &d.Info;
     if (setjmp(d.Fail)) {
         if (d.Errors.msg_code == JERR_OUT_OF_MEMORY)
             return TPictureVerdict::NoMemory;
+        // libjpeg's way of saying that its buffers would pass max_memory_to_use.
+        if (d.Errors.msg_code == JERR_NO_BACKING_STORE)
+            return TPictureVerdict::DecoderTooLarge;
         if (d.Errors.msg_code == JERR_NO_SOI)
             return TPictureVerdict::NotThisFormat;
         if (d.RanDry)
@@ -148,6 +183,9 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
         return d.HeaderRead ? TPictureVerdict::Damaged : TPictureVerdict::NotThisFormat;
     }
     jpeg_create_decompress(info);
+    // Beyond this libjpeg would keep the rest in temporary files, which this build of it
+    // refuses; it says so in jpeg_start_decompress, before it allocates the buffers.
+    info->mem->max_memory_to_use = MaxJpegDecoderBytes;
     d.Source.init_source = InitSource;
     d.Source.fill_input_buffer = FillInput;
     d.Source.skip_input_data = SkipInput;
@@ -158,8 +196,7 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
     jpeg_read_header(info, TRUE);
     d.HeaderRead = true;
     size = QSize(int(info->image_width), int(info->image_height));
-    const qsizetype bytes = Bitmap24Bytes(size);
-    if (bytes < 0 || bytes > MaxPictureBytes)
+    if (!PictureSizeAllowed(size))
         return TPictureVerdict::TooLarge;
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -169,34 +206,18 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
     info->buffered_image = multiScan;
     NoteScan(d); // jpeg_read_header has read the first scan's header
 
+    // Reads no scan data yet; the bitmap is made once libjpeg has taken its own buffers.
+    jpeg_start_decompress(info);
     d.Picture = QImage(size, QImage::Format_RGB888);
     if (d.Picture.isNull())
         return TPictureVerdict::NoMemory;
     if (cmyk)
         d.CmykRow.resize(qsizetype(size.width()) * 4);
 
-    jpeg_start_decompress(info);
-    if (multiScan) {
-        int state = JPEG_REACHED_SOS;
-        do {
-            state = jpeg_consume_input(info);
-            if (state == JPEG_REACHED_SOS)
-                NoteScan(d);
-            ReportProgress(d);
-        } while (state != JPEG_REACHED_EOI && state != JPEG_SUSPENDED);
-        if (!ScansComplete(d))
-            return TPictureVerdict::Incomplete;
-        jpeg_start_output(info, info->input_scan_number);
-    }
-    while (info->output_scanline < info->output_height) {
-        const int y = int(info->output_scanline);
-        JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(d.CmykRow.data()) : d.Picture.scanLine(y);
-        if (jpeg_read_scanlines(info, &row, 1) != 1)
-            return TPictureVerdict::Incomplete;
-        if (cmyk)
-            CmykToRgb(row, d.Picture.scanLine(y), size.width());
-        ReportProgress(d);
-    }
+    if (multiScan && !ConsumeScans(d))
+        return TPictureVerdict::Incomplete;
+    if (!ReadRows(d, cmyk))
+        return TPictureVerdict::Incomplete;
     if (multiScan)
         jpeg_finish_output(info);
     jpeg_finish_decompress(info);

@@ -17,6 +17,13 @@
 
 #include <functional>
 
+// The most libjpeg may allocate for one picture. A multi-scan picture (progressive ones are)
+// keeps every coefficient of every component until its last scan, two bytes a sample: 480 MB
+// for the largest picture the loader takes in the usual 4:2:0 colour, with the bitmap on top.
+// One whose coefficients would need more, such as a progressive CMYK picture of 70 million
+// pixels, is refused before they or the bitmap are allocated.
+constexpr long MaxJpegDecoderBytes = 512L * 1024 * 1024;
+
 // Decodes into `picture` (QImage::Format_RGB888) when the verdict is Whole; leaves it alone
 // otherwise. `progress`, when set, hears the percentage done as it grows (0 to 100).
 TPictureCheck DecodeJpeg(const QByteArray& bytes, QImage& picture,

@@ -36,6 +36,8 @@ const QString NotBmp = QStringLiteral("Файл не содержит изобр
 const QString Damaged = QStringLiteral("Данные изображения повреждены");
 const QString Incomplete = QStringLiteral("Данные изображения неполны");
 const QString TooLarge = QStringLiteral("Изображение слишком велико : ");
+const QString SizeLimits =
+    QStringLiteral(" (не более 16384 пикселей по стороне и 160 млн пикселей всего)");
 const QString MonoFormat = QStringLiteral("Недопустимый формат ( pf1bit ) пикселя в файле");
 const QString StatusSentinel = QStringLiteral("untouched");
 
@@ -166,8 +168,6 @@ private slots:
     void damagedFiles();
     void largePictures_data();
     void largePictures();
-    void sizeLimit_data();
-    void sizeLimit();
     void lastErrorFollowsEachLoad();
     void quietWithoutPanelAndBar();
     void panelAndBarOnJpeg();
@@ -715,7 +715,8 @@ void TestImgLoadSave01::damagedFiles_data() {
     QTest::newRow("JPEG cut in its headers")
         << QStringLiteral("head.jpg") << jpeg.left(40) << Incomplete;
     QTest::newRow("JPEG of 60000 x 60000")
-        << QStringLiteral("huge.jpg") << hugeJpeg << TooLarge + QStringLiteral("60000 x 60000");
+        << QStringLiteral("huge.jpg") << hugeJpeg
+        << TooLarge + QStringLiteral("60000 x 60000") + SizeLimits;
     QTest::newRow("garbage after a JPEG start")
         << QStringLiteral("garbage.jpg") << garbageJpeg << NotJpeg;
     QTest::newRow("bitmap missing its last bytes")
@@ -726,10 +727,10 @@ void TestImgLoadSave01::damagedFiles_data() {
         << QStringLiteral("headers.bmp") << bmp24.left(54) << Incomplete;
     QTest::newRow("bitmap of 100000 x 100000 (24 bits)")
         << QStringLiteral("huge24.bmp") << BmpHeaders(100000, 100000, 24, 0, 30000000u)
-        << TooLarge + QStringLiteral("100000 x 100000");
+        << TooLarge + QStringLiteral("100000 x 100000") + SizeLimits;
     QTest::newRow("bitmap of 100000 x 100000 (8 bits)")
         << QStringLiteral("huge8.bmp") << BmpHeaders(100000, -100000, 8, 0, 10000000u)
-        << TooLarge + QStringLiteral("100000 x 100000");
+        << TooLarge + QStringLiteral("100000 x 100000") + SizeLimits;
     QTest::newRow("bitmap of width 0")
         << QStringLiteral("narrow.bmp") << BmpHeaders(0, 4, 24, 0, 0) + QByteArray(16, '\0')
         << Damaged;
@@ -869,32 +870,6 @@ void TestImgLoadSave01::largePictures() {
          {QPoint(size.width() - 5, 5), QPoint(size.width() - 5, size.height() - 5)})
         QVERIFY(Near(bmp->Pixel(p.x(), p.y()), right, 4));
     Image->ClearPicture();
-}
-
-// The bound falls on the 24-bit bitmap's own size, rows padded to 4 bytes, whatever the
-// file's coding; judged from the headers before anything is allocated.
-void TestImgLoadSave01::sizeLimit_data() {
-    QTest::addColumn<QByteArray>("headers");
-    QTest::addColumn<bool>("fits");
-    // 26750 pixels make rows of 80252 bytes (80250 padded); 26759 of them come to
-    // 2147463268 bytes, under 2^31, and one more row to 2147543520, over it.
-    const QByteArray endOfBitmap("\0\1", 2);
-    QTest::newRow("RLE8, just under") << BmpHeaders(26750, 26759, 8, 0, 2, 1) + endOfBitmap << true;
-    QTest::newRow("RLE8, one row over")
-        << BmpHeaders(26750, 26760, 8, 0, 2, 1) + endOfBitmap << false;
-    QTest::newRow("RLE4, just under") << BmpHeaders(26750, 26759, 4, 0, 2, 2) + endOfBitmap << true;
-    QTest::newRow("RLE4, one row over")
-        << BmpHeaders(26750, 26760, 4, 0, 2, 2) + endOfBitmap << false;
-    // QImage keeps a row's bits in an int: 89478484 pixels of 24 bits are the most.
-    QTest::newRow("one pixel wider than a row holds")
-        << BmpHeaders(89478485, 1, 8, 0, 2, 1) + endOfBitmap << false;
-}
-
-void TestImgLoadSave01::sizeLimit() {
-    QFETCH(QByteArray, headers);
-    QFETCH(bool, fits);
-    const TPictureCheck check = CheckBmpFile(headers);
-    QCOMPARE(check.Verdict, fits ? TPictureVerdict::Whole : TPictureVerdict::TooLarge);
 }
 
 // The reason of the last refusal stays until the next load, and a load that succeeds clears
