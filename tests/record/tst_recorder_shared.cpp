@@ -167,17 +167,38 @@ private slots:
         QVERIFY2(later.Open(name, error), qPrintable(error));
     }
 
-    // A write that fails after another program has added lines takes back only the part of
-    // its own line that went, and the message says the file's lines are all there.
-    void failedWriteKeepsLinesAddedByOthers() {
-        const QString name = File("foreign.csv");
+    // A write that fails after another program has added lines, or has emptied the file,
+    // takes back only the part of its own line that went, and the message says what the file
+    // holds.
+    void failedWriteKeepsWhatOthersLeft_data() {
+        QTest::addColumn<bool>("emptied"); // else lines added
+        QTest::addColumn<QList<int>>("readings");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("lines added by another program")
+            << false << QList<int>{1, 2, 21, 22}
+            << "В файле остались все строки, записанные до сбоя.";
+        QTest::newRow("emptied by another program")
+            << true << QList<int>{4}
+            << "В файле остались все строки, записанные до сбоя с тех пор, как другая "
+               "программа урезала файл.";
+    }
+    void failedWriteKeepsWhatOthersLeft() {
+        QFETCH(bool, emptied);
+        QFETCH(QList<int>, readings);
+        QFETCH(QString, left);
+        const QString name = File(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
         TRecorder recorder;
         Report(recorder);
         QString error;
         QVERIFY2(recorder.Open(name, error), qPrintable(error));
         RecordLine(recorder, 1);
         RecordLine(recorder, 2);
-        Write(name, LineOf(21) + LineOf(22), QIODevice::Append); // a program without the lock
+        if (emptied) {
+            QVERIFY(QFile::resize(name, 0));
+            RecordLine(recorder, 4);
+        } else {
+            Write(name, LineOf(21) + LineOf(22), QIODevice::Append); // a program without the lock
+        }
         const QByteArray before = Contents(name);
         {
             FileSizeLimit limit(rlim_t(before.size() + LineOf(3).size() / 2));
@@ -186,12 +207,10 @@ private slots:
         }
         QVERIFY(!recorder.IsRecording());
         QCOMPARE(Contents(name), before);
-        QCOMPARE(FileStamps(name), Stamps({1, 2, 21, 22}));
+        QCOMPARE(FileStamps(name), Stamps(readings));
         QCoreApplication::processEvents();
         QCOMPARE(Messages.size(), 1);
-        QVERIFY2(Messages[0].endsWith(QStringLiteral("\nВ файле остались все строки, записанные "
-                                                     "до сбоя.")),
-                 qPrintable(Messages[0]));
+        QVERIFY2(Messages[0].endsWith(QStringLiteral("\n") + left), qPrintable(Messages[0]));
     }
 
     // A file emptied from outside (copytruncate), cut back or overwritten between two readings:
