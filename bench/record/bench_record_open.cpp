@@ -40,7 +40,7 @@ bool ResetPeak() {
 const QString& LongRecording() {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_record_open-XXXXXX"));
     static const QString name = [] {
-        const QString path = dir.filePath(QStringLiteral("long.csv"));
+        QString path = dir.filePath(QStringLiteral("long.csv"));
         std::string block;
         TReading r;
         for (int n = 0; block.size() < (1U << 20); ++n) {

@@ -1,5 +1,7 @@
 #include "Recorder.h"
 
+#include "RecordingEnds.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -31,20 +33,6 @@ int WriteAll(int fd, std::string_view data, std::size_t& written) {
         written += std::size_t(n);
     }
     return 0;
-}
-
-bool ReadAll(int fd, std::int64_t size, QByteArray& data) {
-    data.resize(qsizetype(size));
-    std::int64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, data.data() + done, std::size_t(size - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
 }
 
 // Takes the recorder's lock on the file: 0, or the error number (EWOULDBLOCK: another
@@ -141,18 +129,17 @@ bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
         return e == 0;
     }
     left = TLeft::AsFound;
-    QByteArray data;
-    if (!ReadAll(Fd, size, data)) {
-        reason = ErrorText(errno);
-        return false;
-    }
-    TRecordingText text;
-    if (!ReadRecording(data, text, reason, true)) {
+    std::int64_t wholeEnd = 0;
+    switch (CheckRecordingEnds(Fd, size, wholeEnd, reason)) {
+    case TEndsCheck::Recording:
+        break;
+    case TEndsCheck::NotRecording:
         reason = QStringLiteral("файл не является записью показаний (%1) и оставлен как есть")
                      .arg(reason);
         return false;
+    case TEndsCheck::Unreadable:
+        return false;
     }
-    const std::int64_t wholeEnd = text.WholeEnd;
     // The line a killed program left unfinished would run into the next one.
     if (wholeEnd < size && ::ftruncate(Fd, wholeEnd) != 0) {
         reason = ErrorText(errno);

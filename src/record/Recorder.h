@@ -4,7 +4,9 @@
 // program: a killed program loses at most the line it was writing, which a replay leaves out.
 //
 // An existing recording is continued: a line cut short at its end (a killed program) is cut
-// off first. A file that is not a recording is left as it is and not opened.
+// off first. Only the file's start and end are read for it (RecordingEnds.h), so a long
+// recording opens as fast as a short one. A file that is not a recording is left as it is and
+// not opened.
 //
 // While it records, the recorder holds an advisory lock on the file (flock, so that it is one
 // lock per open file, also between two recorders of one program): a second recorder, in this
