@@ -1,5 +1,7 @@
 #include "Recorder.h"
 
+#include "RecordingEnds.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,33 +20,28 @@ QString ErrorText(int error) {
 }
 
 // Writes all of it, going on after a write that took only a part; the error number when a
-// write fails, 0 when all went.
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
+// write fails, 0 when all went. written: how much went.
+int WriteAll(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        data += written;
-        size -= std::size_t(written);
+        written += std::size_t(n);
     }
     return 0;
 }
 
-bool ReadAll(int fd, std::int64_t size, QByteArray& data) {
-    data.resize(qsizetype(size));
-    std::int64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, data.data() + done, std::size_t(size - done), done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
+// Takes the recorder's lock on the file: 0, or the error number (EWOULDBLOCK: another
+// recorder has it).
+int Lock(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
 }
 
 } // namespace
@@ -58,10 +56,25 @@ QString TRecorder::OpenFailureText(const QString& fileName, const QString& reaso
         .arg(fileName, reason);
 }
 
-QString TRecorder::WriteFailureText(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Запись показаний в файл\n%1\nпрекращена: %2\n"
-                          "В файле остались все строки, записанные до сбоя.")
-        .arg(fileName, reason);
+QString TRecorder::WriteFailureText(const QString& fileName, const QString& reason, TLeft left) {
+    QString text =
+        QStringLiteral("Запись показаний в файл\n%1\nпрекращена: %2").arg(fileName, reason);
+    switch (left) {
+    case TLeft::WholeLines:
+        return text + QStringLiteral("\nВ файле остались все строки, записанные до сбоя.");
+    case TLeft::WholeLinesSinceCut:
+        return text + QStringLiteral("\nВ файле остались все строки, записанные до сбоя с тех "
+                                     "пор, как другая программа урезала файл.");
+    case TLeft::MaybePart:
+        return text + QStringLiteral("\nФайл тем временем изменила другая программа, поэтому в "
+                                     "нём могло остаться начало строки, записанной при сбое.");
+    case TLeft::Part:
+        return text + QStringLiteral("\nВ конце файла осталось начало строки, записанной при "
+                                     "сбое: его не удалось удалить.");
+    case TLeft::AsFound:
+        break;
+    }
+    return text;
 }
 
 bool TRecorder::Open(const QString& fileName, QString& error) {
@@ -72,8 +85,9 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
         error = ErrorText(errno);
         return false;
     }
+    Fd = fd;
     auto refuse = [&](const QString& reason) {
-        ::close(fd);
+        Close();
         error = reason;
         return false;
     };
@@ -82,39 +96,88 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
         return refuse(ErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return refuse(QStringLiteral("это не обычный файл"));
-    if (info.st_size == 0) {
-        const QByteArray& header = RecordingHeader();
-        if (const int e = WriteAll(fd, header.constData(), std::size_t(header.size())); e != 0) {
-            (void)::ftruncate(fd, 0);
-            return refuse(ErrorText(e));
-        }
-        WholeSize = header.size();
-    } else {
-        // An earlier recording goes on; anything else is the user's and stays untouched.
-        QByteArray data;
-        if (!ReadAll(fd, info.st_size, data))
-            return refuse(ErrorText(errno));
-        TRecordingText text;
-        QString reason;
-        if (!ReadRecording(data, text, reason, true))
-            return refuse(
-                QStringLiteral("файл не является записью показаний (%1) и оставлен как есть")
-                    .arg(reason));
-        // The line a killed program left unfinished would run into the next one.
-        if (text.WholeEnd < info.st_size && ::ftruncate(fd, text.WholeEnd) != 0)
-            return refuse(ErrorText(errno));
-        WholeSize = text.WholeEnd;
-    }
-    Fd = fd;
+    // Before anything is read or written: the lines of a recorder that has the file would
+    // interleave with ours, and its line in flight would look cut short.
+    if (const int e = Lock(fd); e != 0)
+        return refuse(e == EWOULDBLOCK
+                          ? QStringLiteral("в файл уже записывает показания другая программа")
+                          : ErrorText(e));
+    // Its size once more: a recorder that had it until now may have added to it meanwhile.
+    if (::fstat(fd, &info) != 0)
+        return refuse(ErrorText(errno));
+    CutFromOutside = false;
+    QString reason;
+    TLeft left = TLeft::AsFound;
+    if (!Adopt(info.st_size, reason, left))
+        return refuse(reason);
     Name = fileName;
     Line.reserve(1024);
     return true;
 }
 
+// Takes the file of this size as a recording to go on with: an empty one gets the header, a
+// line cut short at the end of a recording is cut off; anything else is left as it is. On
+// false, reason in the user's words and what the file was left with.
+bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
+    if (size == 0) {
+        const QByteArray& header = RecordingHeader();
+        left = TLeft::WholeLines;
+        const int e =
+            Append(std::string_view(header.constData(), std::size_t(header.size())), 0, left);
+        if (e != 0)
+            reason = ErrorText(e);
+        return e == 0;
+    }
+    left = TLeft::AsFound;
+    std::int64_t wholeEnd = 0;
+    switch (CheckRecordingEnds(Fd, size, wholeEnd, reason)) {
+    case TEndsCheck::Recording:
+        break;
+    case TEndsCheck::NotRecording:
+        reason = QStringLiteral("файл не является записью показаний (%1) и оставлен как есть")
+                     .arg(reason);
+        return false;
+    case TEndsCheck::Unreadable:
+        return false;
+    }
+    // The line a killed program left unfinished would run into the next one.
+    if (wholeEnd < size && ::ftruncate(Fd, wholeEnd) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    End = wholeEnd;
+    return true;
+}
+
+// Appends data to the file, which ended at start just before; 0, or the error number of a
+// failed write with what it left in the file.
+int TRecorder::Append(std::string_view data, std::int64_t start, TLeft& left) {
+    std::size_t written = 0;
+    if (const int e = WriteAll(Fd, data, written); e != 0) {
+        left = TakeBack(start, written);
+        return e;
+    }
+    End = start + std::int64_t(data.size());
+    return 0;
+}
+
+// After a failed write: the part of the line that went would read as a line of its own, so it
+// is cut off, but only while the file ends where that part ends. Had another program written
+// meanwhile, the cut would take its lines.
+TRecorder::TLeft TRecorder::TakeBack(std::int64_t start, std::size_t written) {
+    const TLeft whole = CutFromOutside ? TLeft::WholeLinesSinceCut : TLeft::WholeLines;
+    if (written == 0)
+        return whole;
+    struct stat info {};
+    if (::fstat(Fd, &info) != 0 || info.st_size != start + std::int64_t(written))
+        return TLeft::MaybePart;
+    return ::ftruncate(Fd, start) == 0 ? whole : TLeft::Part;
+}
+
 void TRecorder::Close() {
     if (Fd < 0)
         return;
-    ::close(Fd);
+    ::close(Fd); // and with it the lock
     Fd = -1;
 }
 
@@ -146,20 +209,38 @@ void TRecorder::Record(const TReading& reading) {
 void TRecorder::RecordAt(std::string_view time, const TReading& reading) {
     if (Fd < 0)
         return;
-    Line.clear();
-    AppendRecordLine(Line, time, reading.Stamp, reading.Values);
-    if (const int e = WriteAll(Fd, Line.data(), Line.size()); e != 0) {
-        Fail(e);
+    struct stat info {};
+    if (::fstat(Fd, &info) != 0) {
+        Fail(errno, CutFromOutside ? TLeft::WholeLinesSinceCut : TLeft::WholeLines);
         return;
     }
-    WholeSize += std::int64_t(Line.size());
+    std::int64_t start = info.st_size; // beyond End when another program has added lines
+    if (start < End) {
+        // Emptied or cut back by another program (a log rotation that copies the file and
+        // truncates it): without this the lines would go on with no header, or into a line
+        // cut in two.
+        CutFromOutside = true;
+        QString reason;
+        TLeft left = TLeft::AsFound;
+        if (!Adopt(start, reason, left)) {
+            Stop(WriteFailureText(Name, reason, left));
+            return;
+        }
+        start = End;
+    }
+    Line.clear();
+    AppendRecordLine(Line, time, reading.Stamp, reading.Values);
+    TLeft left = TLeft::WholeLines;
+    if (const int e = Append(Line, start, left); e != 0)
+        Fail(e, left);
 }
 
-void TRecorder::Fail(int error) {
-    // The part of the line that went before the failure would read as a line of its own.
-    (void)::ftruncate(Fd, WholeSize);
+void TRecorder::Fail(int error, TLeft left) {
+    Stop(WriteFailureText(Name, ErrorText(error), left));
+}
+
+void TRecorder::Stop(const QString& message) {
     Close();
-    const QString message = WriteFailureText(Name, ErrorText(error));
     if (!OnFailure)
         return;
     QCoreApplication* app = QCoreApplication::instance();

@@ -4,11 +4,23 @@
 // program: a killed program loses at most the line it was writing, which a replay leaves out.
 //
 // An existing recording is continued: a line cut short at its end (a killed program) is cut
-// off first. A file that is not a recording is left as it is and not opened.
+// off first. Only the file's start and end are read for it (RecordingEnds.h), so a long
+// recording opens as fast as a short one. A file that is not a recording is left as it is and
+// not opened.
 //
-// When a write fails (a full disk, a file-size limit), the file is cut back to the end of its
-// last whole line, recording stops, and OnFailure is told once, after the reading in hand has
-// gone on to the windows.
+// While it records, the recorder holds an advisory lock on the file (flock, so that it is one
+// lock per open file, also between two recorders of one program): a second recorder, in this
+// or another program, refuses the file and records nothing.
+//
+// Before each line it looks at the file's size: a file that another program has emptied or
+// cut back (a log rotation that copies and truncates) is taken as Open takes a file, so that
+// an emptied one starts again with its header; one that is no longer a recording stops the
+// recording and is left as it is.
+//
+// When a write fails (a full disk, a file-size limit), recording stops and OnFailure is told
+// once, after the reading in hand has gone on to the windows. The part of the line that went
+// is taken back only while the file ends where that part ends: lines that another program
+// added are never cut away, and the message says what the file holds.
 
 #include "Recording.h"
 
@@ -18,6 +30,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class TRecorder {
 public:
@@ -38,20 +51,36 @@ public:
 
     void Close();
 
-    // Told once, with the message for the user, when recording stops on a failed write.
+    // Told once, with the message for the user, when recording stops: a failed write, or a
+    // file that another program has made into something else.
     std::function<void(const QString& message)> OnFailure;
 
-    // The message box text for a file that cannot be opened, and for a write that failed.
+    // What a stopped recording left in the file, as its message tells it.
+    enum class TLeft {
+        WholeLines,         // every line recorded before the failure
+        WholeLinesSinceCut, // every line recorded since another program cut the file back
+        MaybePart,          // the file changed meanwhile: the failed line's start may be there
+        Part,               // the failed line's start, at the end: taking it back failed
+        AsFound,            // what another program made of the file, said by the reason
+    };
+
+    // The message box text for a file that cannot be opened, and for a recording stopped.
     static QString OpenFailureText(const QString& fileName, const QString& reason);
-    static QString WriteFailureText(const QString& fileName, const QString& reason);
+    static QString WriteFailureText(const QString& fileName, const QString& reason,
+                                    TLeft left = TLeft::WholeLines);
 
 private:
-    void Fail(int error);
+    bool Adopt(std::int64_t size, QString& reason, TLeft& left);
+    int Append(std::string_view data, std::int64_t start, TLeft& left);
+    TLeft TakeBack(std::int64_t start, std::size_t written);
+    void Fail(int error, TLeft left);
+    void Stop(const QString& message);
     const char* Now();
 
     int Fd = -1;
     QString Name;
-    std::int64_t WholeSize = 0; // the file's size at the end of its last whole line
+    std::int64_t End = 0;        // where the file ended after the recorder's last write
+    bool CutFromOutside = false; // another program has emptied or cut back the file
     std::string Line;
     // The local time text of the second last used, so that a reading formats only its
     // milliseconds: "yyyy-MM-dd HH:mm:ss.zzz".

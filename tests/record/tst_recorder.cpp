@@ -48,6 +48,25 @@ TReading SomeReading(int n) {
     return r;
 }
 
+// A reading whose stamp holds a line break, as a stamp may.
+TReading BrokenStampReading(int n) {
+    TReading r = SomeReading(n);
+    r.Stamp = QStringLiteral("a\r\n%1").arg(n % 100000);
+    return r;
+}
+
+// n recorded lines, every third one's stamp with a line break: a long recording's body.
+QByteArray Lines(int n) {
+    std::string lines;
+    for (int i = 1; i <= n; ++i) {
+        const TReading r = i % 3 == 0 ? BrokenStampReading(i) : SomeReading(i);
+        AppendRecordLine(lines, "2026-12-21 10:00:00.000", r.Stamp, r.Values);
+    }
+    return QByteArray::fromStdString(lines);
+}
+
+constexpr int LongRecordingLines = 1000; // some 300 kB
+
 } // namespace
 
 class TestRecorder : public QObject {
@@ -117,27 +136,35 @@ private slots:
         QCOMPARE(Contents(name), RecordingHeader());
     }
 
-    // A recording goes on where it ended; a line a killed run left unfinished is cut off
-    // first, so that the new line does not run into it.
+    // A recording goes on where it ended, short or long; a line a killed run left unfinished
+    // is cut off first, so that the new line does not run into it.
+    void continuesARecordingCutShort_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QByteArray>("cut"); // what the killed run left after its whole lines
+        const QByteArray midStamp = "2026-12-21 10:00:00.400,\"000\r\n00";
+        QTest::newRow("killed mid-stamp") << 2 << midStamp;
+        QTest::newRow("long, killed mid-stamp") << LongRecordingLines << midStamp;
+        QTest::newRow("long, killed after a line break in the stamp")
+            << LongRecordingLines << QByteArray("2026-12-21 10:00:00.400,\"a,\"\"b\"\"\r\n");
+        QTest::newRow("long, killed between CR and LF")
+            << LongRecordingLines << Lines(1).left(Lines(1).size() - 1);
+        QTest::newRow("long, killed at the first byte") << LongRecordingLines << QByteArray("2");
+        QTest::newRow("long, whole") << LongRecordingLines << QByteArray();
+    }
     void continuesARecordingCutShort() {
-        const QString name = File("continued.csv");
-        {
-            TRecorder first;
-            QString error;
-            QVERIFY2(first.Open(name, error), qPrintable(error));
-            first.RecordAt("2026-12-21 10:00:00.000", SomeReading(1));
-            first.RecordAt("2026-12-21 10:00:00.200", SomeReading(2));
-        }
-        const QByteArray whole = Contents(name);
-        Write(name, whole + "2026-12-21 10:00:00.400,\"000\r\n00"); // killed mid-stamp
+        QFETCH(int, lines);
+        QFETCH(QByteArray, cut);
+        const QString name = File(QStringLiteral("continued-%1.csv").arg(QTest::currentDataTag()));
+        const QByteArray whole = RecordingHeader() + Lines(lines);
+        Write(name, whole + cut);
         TRecorder second;
         QString error;
         QVERIFY2(second.Open(name, error), qPrintable(error));
-        second.RecordAt("2026-12-21 11:00:00.000", SomeReading(3));
+        second.RecordAt("2026-12-21 11:00:00.000", SomeReading(lines + 1));
         const TRecordingText text = ReadBack(name);
         QCOMPARE(text.CutLine, 0);
-        QCOMPARE(text.Readings.size(), std::size_t(3));
-        QCOMPARE(text.Readings[2].Stamp, SomeReading(3).Stamp);
+        QCOMPARE(text.Readings.size(), std::size_t(lines + 1));
+        QCOMPARE(text.Readings.back().Stamp, SomeReading(lines + 1).Stamp);
         QVERIFY(Contents(name).startsWith(whole));
     }
 
@@ -156,6 +183,15 @@ private slots:
             << "broken.csv" << RecordingHeader() + "x\r\n"
             << "файл не является записью показаний (line 2: 1 columns instead of 14) и "
                "оставлен как есть";
+        QByteArray wrongHeader = RecordingHeader();
+        wrongHeader.replace("speed", "sped");
+        QTest::newRow("long, a wrong header")
+            << "wrong-header.csv" << wrongHeader + Lines(LongRecordingLines)
+            << "файл не является записью показаний (line 1: not the header of a recording) и "
+               "оставлен как есть";
+        QTest::newRow("long, broken at its end")
+            << "broken-end.csv" << RecordingHeader() + Lines(LongRecordingLines) + "x\r\n"
+            << "";
     }
     void refusesWhatItMustNotWrite() {
         QFETCH(QString, name);
