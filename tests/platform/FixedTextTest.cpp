@@ -45,13 +45,13 @@ Extended Parse(const QByteArray& text) {
 }
 
 // A long double from its 80 bits: sign and 15-bit exponent, and the 64-bit significand whose
-// top bit is the integer bit, set exactly when the exponent is not 0 (the encodings the
-// arithmetic makes; 32767 is left out, as infinities and NaNs have their own texts).
+// top bit is the integer bit. It is set under every exponent but 0, as the arithmetic makes
+// them (unnormals are NaNs); under 0 it stays as given, so that pseudo-denormals come too.
+// Exponent 32767 is left out: infinities and NaNs have texts of their own.
 Extended FromBits(std::uint16_t signAndExponent, std::uint64_t significand) {
     const std::uint16_t exponent = signAndExponent & 0x7FFF;
     if (exponent == 0x7FFF)
         return 0;
-    significand &= ~(std::uint64_t(1) << 63);
     if (exponent != 0)
         significand |= std::uint64_t(1) << 63;
     Extended v = 0;
@@ -90,11 +90,11 @@ private slots:
         QTest::addColumn<QString>("head");
         QTest::addColumn<int>("length");
         struct Case {
-            const char* name;
-            const char* value;
-            int width, decimals;
-            const char* head;
-            int length;
+            const char* Name;
+            const char* Value;
+            int Width, Decimals;
+            const char* Head;
+            int Length;
         };
         const Case cases[] = {
             // Ordinary readings and the padding of the gauges' six characters.
@@ -156,9 +156,9 @@ private slots:
         };
         for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
             for (const Case& c : cases)
-                QTest::addRow("%s, %c", c.name, char(separator.unicode()))
-                    << separator << QByteArray(c.value) << c.width << c.decimals
-                    << QString::fromLatin1(c.head) << c.length;
+                QTest::addRow("%s, %c", c.Name, char(separator.unicode()))
+                    << separator << QByteArray(c.Value) << c.Width << c.Decimals
+                    << QString::fromLatin1(c.Head) << c.Length;
         }
     }
     void hardCases() {
@@ -202,9 +202,13 @@ private slots:
             Extended v = 0;
             int decimals = random.bounded(19);
             switch (kind) {
-            case 0:
-                v = FromBits(std::uint16_t(random.bounded(0x10000)), random.generate64());
+            case 0: {
+                // One in eight with exponent 0: subnormals and pseudo-denormals.
+                const int sign = random.bounded(2) << 15;
+                const int exponent = random.bounded(8) == 0 ? 0 : random.bounded(0x8000);
+                v = FromBits(std::uint16_t(sign | exponent), random.generate64());
                 break;
+            }
             case 1: {
                 const int exponent = 16383 + random.bounded(-70, 130);
                 v = FromBits(std::uint16_t(exponent | (random.bounded(2) << 15)),
