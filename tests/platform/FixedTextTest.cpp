@@ -73,6 +73,72 @@ QString Difference(const QString& got, const QString& expected) {
         .arg(got.mid(at, 20), expected.mid(at, 20));
 }
 
+// The hard cases. `head` is the start of the text written with a point, the whole text when
+// it is as long as `length`.
+struct Case {
+    const char* Name;
+    const char* Value;
+    int Width, Decimals;
+    const char* Head;
+    int Length;
+};
+const Case Cases[] = {
+    // Ordinary readings and the padding of the gauges' six characters.
+    {"reading", "5.732051", 6, 3, " 5.732", 6},
+    {"negative reading", "-5.732051", 6, 3, "-5.732", 6},
+    {"wider than six", "-123.4567", 6, 3, "-123.457", 8},
+    {"zero", "0", 6, 3, " 0.000", 6},
+    {"negative zero", "-0", 6, 3, " 0.000", 6},
+    {"negative that rounds to zero", "-0.0004", 6, 3, " 0.000", 6},
+    {"negative that rounds away from zero", "-0.0006", 6, 3, "-0.001", 6},
+    // Exact ties of the binary value go to the even last digit.
+    {"tie down", "0.0625", 6, 3, " 0.062", 6},
+    {"tie up", "0.1875", 6, 3, " 0.188", 6},
+    {"tie with an integer part", "2.3125", 6, 3, " 2.312", 6},
+    {"negative tie", "-0.4375", 6, 3, "-0.438", 6},
+    {"tie without decimals, down", "2.5", 5, 0, "    2", 5},
+    {"tie without decimals, up", "3.5", 5, 0, "    4", 5},
+    {"half without decimals", "0.5", 5, 0, "    0", 5},
+    // Decimal ties are not exact in binary: the binary value decides.
+    {"999.9995 lies below its tie", "999.9995", 6, 3, "999.999", 7},
+    {"9.9995 lies above its tie", "9.9995", 6, 3, "10.000", 6},
+    {"0.9995 lies below its tie", "0.9995", 6, 3, " 0.999", 6},
+    // Carries through every digit.
+    {"carry into a new digit", "999.99951", 6, 3, "1000.000", 8},
+    {"carry to one", "0.99999", 6, 3, " 1.000", 6},
+    {"carry of a negative", "-99.9999", 6, 3, "-100.000", 8},
+    {"carry without decimals", "99999.5", 5, 0, "100000", 6},
+    // Tiny values, subnormal ones included.
+    {"below half of the last decimal", "0.00048828125", 6, 3, " 0.000", 6},
+    {"above half of the last decimal", "0.0009765625", 6, 3, " 0.001", 6},
+    {"smallest normal", "3.36210314311209350626e-4932", 6, 3, " 0.000", 6},
+    {"subnormal", "1e-4940", 6, 3, " 0.000", 6},
+    {"smallest subnormal", "-3.64519953188247460253e-4951", 6, 3, " 0.000", 6},
+    {"tiny with five decimals", "0.000012345", 5, 5, "0.00001", 7},
+    // Integers at the ends of 64 bits and above.
+    {"largest below 2^63 with a half", "9223372036854775807.5", 6, 3, "9223372036854775807.500",
+     23},
+    {"2^64 - 1", "18446744073709551615", 6, 3, "18446744073709551615.000", 24},
+    {"2^64", "18446744073709551616", 6, 3, "18446744073709551616.000", 24},
+    {"1e19", "1e19", 6, 3, "10000000000000000000.000", 24},
+    {"not a round number", "12345678901234567890123", 6, 3, "12345678901234567889920.000", 27},
+    // Huge values, whose text carries every digit of the binary value.
+    {"1e300", "1e300", 6, 3, "1000000000000000000008997324079559193870523944", 305},
+    {"near 1e4932", "1e4932", 6, 3, "1000000000000000000006018949387963891323837774", 4937},
+    {"negative near 1e4932", "-1e4932", 6, 3, "-1000000000000000000006018949387963891323837774",
+     4938},
+    {"largest", "1.18973149535723176502e+4932", 6, 3,
+     "1189731495357231765021263853030970205169063322294", 4937},
+    {"largest without decimals", "1.18973149535723176502e+4932", 5, 0,
+     "1189731495357231765021263853030970205169063322294", 4933},
+    {"largest with five decimals", "-1.18973149535723176502e+4932", 5, 5,
+     "-1189731495357231765021263853030970205169063322294", 4940},
+    // Many decimals, as far as the format goes.
+    {"eighteen decimals", "0.1", 6, 18, "0.100000000000000000", 20},
+    {"nineteen decimals", "0.1", 6, 19, "0.1000000000000000000", 21},
+    {"sixty decimals", "1e-30", 6, 60,
+     "0.000000000000000000000000000001000000000000000000031690123432", 62},
+};
 } // namespace
 
 class TestFixedText : public QObject {
@@ -80,8 +146,7 @@ class TestFixedText : public QObject {
 private slots:
     void cleanup() { ResetDecimalSeparator(); }
 
-    // Each case with a point and with a comma. `head` is the start of the text written with a
-    // point, the whole text when it is as long as `length`.
+    // Each case with a point and with a comma.
     void hardCases_data() {
         QTest::addColumn<QChar>("separator");
         QTest::addColumn<QByteArray>("value");
@@ -89,73 +154,8 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("head");
         QTest::addColumn<int>("length");
-        struct Case {
-            const char* Name;
-            const char* Value;
-            int Width, Decimals;
-            const char* Head;
-            int Length;
-        };
-        const Case cases[] = {
-            // Ordinary readings and the padding of the gauges' six characters.
-            {"reading", "5.732051", 6, 3, " 5.732", 6},
-            {"negative reading", "-5.732051", 6, 3, "-5.732", 6},
-            {"wider than six", "-123.4567", 6, 3, "-123.457", 8},
-            {"zero", "0", 6, 3, " 0.000", 6},
-            {"negative zero", "-0", 6, 3, " 0.000", 6},
-            {"negative that rounds to zero", "-0.0004", 6, 3, " 0.000", 6},
-            {"negative that rounds away from zero", "-0.0006", 6, 3, "-0.001", 6},
-            // Exact ties of the binary value go to the even last digit.
-            {"tie down", "0.0625", 6, 3, " 0.062", 6},
-            {"tie up", "0.1875", 6, 3, " 0.188", 6},
-            {"tie with an integer part", "2.3125", 6, 3, " 2.312", 6},
-            {"negative tie", "-0.4375", 6, 3, "-0.438", 6},
-            {"tie without decimals, down", "2.5", 5, 0, "    2", 5},
-            {"tie without decimals, up", "3.5", 5, 0, "    4", 5},
-            {"half without decimals", "0.5", 5, 0, "    0", 5},
-            // Decimal ties are not exact in binary: the binary value decides.
-            {"999.9995 lies below its tie", "999.9995", 6, 3, "999.999", 7},
-            {"9.9995 lies above its tie", "9.9995", 6, 3, "10.000", 6},
-            {"0.9995 lies below its tie", "0.9995", 6, 3, " 0.999", 6},
-            // Carries through every digit.
-            {"carry into a new digit", "999.99951", 6, 3, "1000.000", 8},
-            {"carry to one", "0.99999", 6, 3, " 1.000", 6},
-            {"carry of a negative", "-99.9999", 6, 3, "-100.000", 8},
-            {"carry without decimals", "99999.5", 5, 0, "100000", 6},
-            // Tiny values, subnormal ones included.
-            {"below half of the last decimal", "0.00048828125", 6, 3, " 0.000", 6},
-            {"above half of the last decimal", "0.0009765625", 6, 3, " 0.001", 6},
-            {"smallest normal", "3.36210314311209350626e-4932", 6, 3, " 0.000", 6},
-            {"subnormal", "1e-4940", 6, 3, " 0.000", 6},
-            {"smallest subnormal", "-3.64519953188247460253e-4951", 6, 3, " 0.000", 6},
-            {"tiny with five decimals", "0.000012345", 5, 5, "0.00001", 7},
-            // Integers at the ends of 64 bits and above.
-            {"largest below 2^63 with a half", "9223372036854775807.5", 6, 3,
-             "9223372036854775807.500", 23},
-            {"2^64 - 1", "18446744073709551615", 6, 3, "18446744073709551615.000", 24},
-            {"2^64", "18446744073709551616", 6, 3, "18446744073709551616.000", 24},
-            {"1e19", "1e19", 6, 3, "10000000000000000000.000", 24},
-            {"not a round number", "12345678901234567890123", 6, 3, "12345678901234567889920.000",
-             27},
-            // Huge values, whose text carries every digit of the binary value.
-            {"1e300", "1e300", 6, 3, "1000000000000000000008997324079559193870523944", 305},
-            {"near 1e4932", "1e4932", 6, 3, "1000000000000000000006018949387963891323837774", 4937},
-            {"negative near 1e4932", "-1e4932", 6, 3,
-             "-1000000000000000000006018949387963891323837774", 4938},
-            {"largest", "1.18973149535723176502e+4932", 6, 3,
-             "1189731495357231765021263853030970205169063322294", 4937},
-            {"largest without decimals", "1.18973149535723176502e+4932", 5, 0,
-             "1189731495357231765021263853030970205169063322294", 4933},
-            {"largest with five decimals", "-1.18973149535723176502e+4932", 5, 5,
-             "-1189731495357231765021263853030970205169063322294", 4940},
-            // Many decimals, as far as the format goes.
-            {"eighteen decimals", "0.1", 6, 18, "0.100000000000000000", 20},
-            {"nineteen decimals", "0.1", 6, 19, "0.1000000000000000000", 21},
-            {"sixty decimals", "1e-30", 6, 60,
-             "0.000000000000000000000000000001000000000000000000031690123432", 62},
-        };
         for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
-            for (const Case& c : cases)
+            for (const Case& c : Cases)
                 QTest::addRow("%s, %c", c.Name, char(separator.unicode()))
                     << separator << QByteArray(c.Value) << c.Width << c.Decimals
                     << QString::fromLatin1(c.Head) << c.Length;
