@@ -1,5 +1,6 @@
 // What one reading costs the gauges: SetValue with a redraw for all eight console gauges on
-// an 800 x 560 picture, and for one gauge of each kind.
+// an 800 x 560 picture, and for one gauge of each kind; and the same for readings near 1e4932,
+// whose fixed-point text on a line gauge runs to thousands of digits.
 
 #include "ConsoleGauges.h"
 #include "ImageControl.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -38,7 +40,18 @@ void ReportMedian(benchmark::State& state, std::vector<double>& micros) {
     state.counters["median_us"] = micros[micros.size() / 2];
 }
 
-void BM_AllEightGauges(benchmark::State& state) {
+// Readings near the top of the Extended range that differ in their last bits. The ring
+// gauges refuse them (they are above every scale) and would not redraw, so they keep walking
+// their scales: every gauge redraws for every reading.
+Extended Huge(const TSensorConfig& row, long step) {
+    if (row.Kind != 'L')
+        return Walk(row, step);
+    return 1e4932L * (1 - Extended(step % 97) * 0x1p-40L) * (step % 2 != 0 ? -1 : 1);
+}
+
+using ReadingOf = std::function<Extended(const TSensorConfig&, long)>;
+
+void AllEightGauges(benchmark::State& state, const ReadingOf& reading) {
     auto image = MakePicture();
     ConsoleGauges gauges(image.get());
     std::vector<double> micros;
@@ -46,7 +59,7 @@ void BM_AllEightGauges(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < SensorTable.size(); ++i)
-            gauges.SetValue(i, Walk(SensorTable[i], step + long(i) * 13));
+            gauges.SetValue(i, reading(SensorTable[i], step + long(i) * 13));
         // Reading the pixels finishes any painting still pending on the picture.
         benchmark::DoNotOptimize(image->PictureBitmap()->Pixel(60, 360));
         micros.push_back(
@@ -56,18 +69,36 @@ void BM_AllEightGauges(benchmark::State& state) {
     }
     ReportMedian(state, micros);
 }
+
+void BM_AllEightGauges(benchmark::State& state) {
+    AllEightGauges(state, Walk);
+}
 BENCHMARK(BM_AllEightGauges)->Unit(benchmark::kMicrosecond);
 
-void BM_OneLineGauge(benchmark::State& state) {
+void BM_AllEightGaugesHugeReading(benchmark::State& state) {
+    AllEightGauges(state, Huge);
+}
+BENCHMARK(BM_AllEightGaugesHugeReading)->Unit(benchmark::kMicrosecond);
+
+void OneLineGauge(benchmark::State& state, const ReadingOf& reading) {
     auto image = MakePicture();
     ConsoleGauges gauges(image.get());
     long step = 0;
     for (auto _ : state) {
-        gauges.SetValue(0, Walk(SensorTable[0], step++));
+        gauges.SetValue(0, reading(SensorTable[0], step++));
         benchmark::DoNotOptimize(image->PictureBitmap()->Pixel(300, 30));
     }
 }
+
+void BM_OneLineGauge(benchmark::State& state) {
+    OneLineGauge(state, Walk);
+}
 BENCHMARK(BM_OneLineGauge)->Unit(benchmark::kMicrosecond);
+
+void BM_OneLineGaugeHugeReading(benchmark::State& state) {
+    OneLineGauge(state, Huge);
+}
+BENCHMARK(BM_OneLineGaugeHugeReading)->Unit(benchmark::kMicrosecond);
 
 void BM_OneRingGauge(benchmark::State& state) {
     auto image = MakePicture();

@@ -1,5 +1,7 @@
 #include "TextFormat.h"
 
+#include "FixedText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -283,6 +285,10 @@ QString Fixed(Extended v, int decimals) {
         return NonFinite(v);
     if (decimals > 60)
         decimals = 60;
+    // The same text, found with integer arithmetic, for every value a reading can be: printf
+    // takes milliseconds over the thousands of digits of a value near the top of the range.
+    if (std::optional<QString> text = FixedText(v, decimals, DecimalSeparator()))
+        return *std::move(text);
     const CNumericLocale c;
     char stackBuf[128];
     int len = std::snprintf(stackBuf, sizeof stackBuf, "%.*Lf", decimals, v);
