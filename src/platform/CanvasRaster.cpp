@@ -405,7 +405,7 @@ const GlyphSet::Glyph& GlyphSet::Get(char16_t ch) const {
     const QString s(1, QChar(ch));
     slot->Advance = m.horizontalAdvance(s);
     // Render with room for overhangs on either side; keep the pixels that got ink.
-    const int pad = LineHeight / 2 + 2;
+    const int pad = CellPad();
     QImage cell(slot->Advance + 2 * pad, LineHeight + 2, QImage::Format_RGB32);
     cell.fill(Qt::white);
     {
@@ -439,10 +439,18 @@ int GlyphSet::Width(const QString& text) const {
 }
 
 void GlyphSet::Draw(Raster& r, int x, int y, const QString& text, TColor c) const {
+    // A glyph's ink reaches at most its cell's padding beyond its advance on either side. The
+    // text of a huge reading runs thousands of glyphs past a gauge's edge: those are skipped
+    // rather than blended pixel by pixel outside the raster.
+    const int pad = CellPad();
+    const int width = r.Bounds().width();
     for (QChar ch : text) {
+        if (x - pad >= width)
+            break;
         const Glyph& g = Get(ch.unicode());
-        for (const auto& d : g.Ink)
-            r.Blend(x + d.X, y + d.Y, c, d.Cover);
+        if (x + g.Advance + pad >= 0)
+            for (const auto& d : g.Ink)
+                r.Blend(x + d.X, y + d.Y, c, d.Cover);
         x += g.Advance;
     }
 }

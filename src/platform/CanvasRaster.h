@@ -143,6 +143,8 @@ private:
     };
     explicit GlyphSet(const TFont& font);
     const Glyph& Get(char16_t ch) const;
+    // The room a glyph's cell leaves for overhangs on either side of its advance.
+    int CellPad() const { return LineHeight / 2 + 2; }
 
     QFont Font;
     int LineHeight = 0, Asc = 0;

@@ -445,6 +445,32 @@ private slots:
         QVERIFY(ink > 5);
     }
 
+    // A text much longer than its bitmap, starting left of it: the pixels inside are those of
+    // the same text drawn on a bitmap wide enough for all of it, in either font size.
+    void textBeyondTheEdgesIsClipped() {
+        const QString text = QString(40, QChar('8')) + QStringLiteral("W,ж") + QString(400, '9');
+        for (int height : {11, 24}) {
+            Bitmap wide = White(6000, 40);
+            Bitmap narrow = White(60, 40);
+            for (Bitmap* b : {&wide, &narrow}) {
+                Canvas& c = b->GetCanvas();
+                c.Brush.Style = TBrushStyle::bsClear;
+                c.Font.PixelHeight = height;
+                c.Font.Color = clBlack;
+            }
+            const int lead = narrow.GetCanvas().TextWidth(QString(40, QChar('8'))) - 20;
+            wide.GetCanvas().TextOut(0, 5, text);
+            narrow.GetCanvas().TextOut(-lead, 5, text);
+            int ink = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    QCOMPARE(narrow.Pixel(x, y), wide.Pixel(x + lead, y));
+                    ink += narrow.Pixel(x, y) != clWhite;
+                }
+            QVERIFY(ink > 20);
+        }
+    }
+
     void defaultFontIsSmallAndStable() {
         Bitmap b = White();
         Canvas& c = b.GetCanvas();
