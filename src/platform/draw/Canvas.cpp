@@ -2,7 +2,7 @@
 
 #include "Bitmap.h"
 #include "CanvasRaster.h"
-#include "Controls.h"
+#include "Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
