@@ -24,9 +24,9 @@ QByteArray StampText(std::uint64_t seq) {
 }
 
 QByteArray ValueText(double value) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, result.ptr - buf);
+    std::string text;
+    AppendDoubleText(text, value);
+    return QByteArray::fromStdString(text);
 }
 
 Extended ValueAsRead(double value) {
@@ -37,6 +37,21 @@ Extended ValueAsRead(double value) {
     if (result.ec != std::errc() || result.ptr != end)
         return std::numeric_limits<Extended>::quiet_NaN();
     return read;
+}
+
+bool CheckReadingsFit(const TSimConfig& config, QString& reason) {
+    for (std::uint64_t seq = 0; seq < kPeriod; ++seq) {
+        const TValues values = SimReading(config, seq);
+        for (int i = 0; i < Rec1ValueCount; ++i)
+            if (!std::isfinite(values[std::size_t(i)])) {
+                reason = QStringLiteral("%1 reaches %2 at reading %3, which no field can carry")
+                             .arg(QLatin1String(ChannelColumnName(i)),
+                                  QString::fromLatin1(ValueText(values[std::size_t(i)])))
+                             .arg(seq);
+                return false;
+            }
+    }
+    return true;
 }
 
 QByteArray FormatRec1(const QByteArray& stamp, const TValues& values) {

@@ -18,13 +18,20 @@ namespace sim {
 QByteArray StampText(std::uint64_t seq);
 
 // The shortest text that reads back to exactly this double, "." as the separator, whatever
-// the process locale.
+// the process locale; where that is wider than a field, the same digits in the narrowest
+// notation (AppendDoubleText), so that every finite double fits its field whole.
 QByteArray ValueText(double value);
 
 // What a reader of the record takes from that text: the Extended nearest to it, which is not
 // always the double itself (rounding it to a double can land on the double's neighbour). NaN
 // should the text not read back whole, so that it equals no reading.
 Extended ValueAsRead(double value);
+
+// False, with the reason, when a reading of the configuration is no number a field can carry:
+// harmonics that add up beyond the largest double. The harmonics repeat every kPeriod
+// readings, and the noise, within a vibrometer's scale, cannot carry a finite sum past the
+// largest double, so the readings of one period tell.
+bool CheckReadingsFit(const TSimConfig& config, QString& reason);
 
 // Texts longer than their field are cut to it (a full field carries no NUL).
 QByteArray FormatRec1(const QByteArray& stamp, const TValues& values);

@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
         return Fail(QStringLiteral("bad --seed %1").arg(parser.value(seed)));
 
     settings.Signals.FullPrecision = parser.isSet(fullPrecision);
+    if (parser.isSet(harmonics) && !sim::CheckReadingsFit(settings.Signals, error))
+        return Fail(QStringLiteral("bad --harmonics: %1").arg(error));
 
     if (!sim::ParseFault(parser.value(fault), settings.Fault))
         return Fail(QStringLiteral("unknown --fault %1").arg(parser.value(fault)));

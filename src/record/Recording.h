@@ -10,6 +10,7 @@
 // is the shortest text with '.' that reads back to the same long double.
 
 #include "Common.h"
+#include "ValueText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,13 +31,6 @@ const char* ChannelColumnName(int i);
 
 // The header line, CR LF included.
 const QByteArray& RecordingHeader();
-
-// Appends the shortest text that reads back (with '.' as the separator) to exactly v: the
-// fewest significant digits, in fixed or scientific notation, whichever is shorter ("0.1",
-// "1e20", "1.5e-7"); when that is wider than a record field's 23 characters, in the
-// narrowest notation ("45142395184338946765e30", where "4.5142395184338946765e49" would not
-// fit).
-void AppendValueText(std::string& out, Extended v);
 
 // Appends one reading's line, CR LF included. time is the local time text
 // "yyyy-MM-dd HH:mm:ss.zzz".

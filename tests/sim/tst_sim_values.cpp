@@ -55,14 +55,14 @@ private:
             else
                 Buffer += Socket.readAll();
         const qsizetype lf = Buffer.indexOf('\n');
-        const QByteArray reply = Buffer.left(lf).trimmed();
+        QByteArray reply = Buffer.left(lf).trimmed();
         Buffer.remove(0, lf + 1);
         return reply;
     }
     QByteArray Take(qsizetype n) {
         while (Buffer.size() < n && Socket.waitForReadyRead(5000))
             Buffer += Socket.readAll();
-        const QByteArray out = Buffer.left(n);
+        QByteArray out = Buffer.left(n);
         Buffer.remove(0, out.size());
         return out;
     }
