@@ -6,10 +6,10 @@
 #include "Rec1.h"
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
+#include "SimClient.h"
 #include "SimProcess.h"
 #include "SimSignals.h"
 
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <charconv>
@@ -30,46 +30,6 @@ Extended Meant(double v) {
 bool SameBits(Extended a, Extended b) {
     return a == b && std::signbit(a) == std::signbit(b);
 }
-
-// A logged-in connection that fetches blocks.
-class TFetch {
-public:
-    bool Open(const SimProcess& sim) {
-        Socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(sim.Port));
-        return Socket.waitForConnected(5000) &&
-               Ask("CNN:" + SimProcess::User().toUtf8() + ":" + sim.Password.toUtf8()) == "YES";
-    }
-    // The next block; empty when none came.
-    QByteArray Block() {
-        if (Ask("SRV:GET:REC1") != "YES")
-            return {};
-        return Take(Rec1Size);
-    }
-
-private:
-    QByteArray Ask(const QByteArray& line) {
-        Socket.write(line + "\r\n");
-        while (!Buffer.contains('\n'))
-            if (!Socket.waitForReadyRead(5000))
-                return {};
-            else
-                Buffer += Socket.readAll();
-        const qsizetype lf = Buffer.indexOf('\n');
-        QByteArray reply = Buffer.left(lf).trimmed();
-        Buffer.remove(0, lf + 1);
-        return reply;
-    }
-    QByteArray Take(qsizetype n) {
-        while (Buffer.size() < n && Socket.waitForReadyRead(5000))
-            Buffer += Socket.readAll();
-        QByteArray out = Buffer.left(n);
-        Buffer.remove(0, out.size());
-        return out;
-    }
-
-    QTcpSocket Socket;
-    QByteArray Buffer;
-};
 
 sim::TSimConfig ConfigOf(const QString& harmonics, bool fullPrecision) {
     sim::TSimConfig config = sim::DefaultConfig();
@@ -108,11 +68,11 @@ private slots:
         if (fullPrecision)
             args << "--full-precision";
         QVERIFY(sim.Start(args));
-        TFetch fetch;
-        QVERIFY(fetch.Open(sim));
+        SimClient client;
+        QVERIFY(client.Open(sim));
         int moving = 0;
         for (int n = 0; n < sim::kPeriod; ++n) {
-            const QByteArray block = fetch.Block();
+            const QByteArray block = client.Block();
             QCOMPARE(block.size(), Rec1Size);
             SetRec1Buffer(block);
             DecodeRec1(nullptr);
