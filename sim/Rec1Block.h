@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <string_view>
 
 #include <cstdint>
 
@@ -43,6 +44,12 @@ QByteArray FormatRec1Texts(const QByteArray& stamp,
 // when the record's fields cannot carry it: a stamp of more than 8 characters or with
 // characters outside Windows-1251, a value whose text needs more than a field's 23 characters.
 bool ReplayRec1(const TRecordedReading& reading, QByteArray& block, QString& reason);
+// The same with the values' texts as a recording holds them (TRecordingReader::ValueText),
+// each a text the client reads as that very value: one that fits a field goes into it as it
+// is, and only a wider one is written anew.
+bool ReplayRec1(const TRecordedReading& reading,
+                const std::array<std::string_view, Rec1ValueCount>& texts, QByteArray& block,
+                QString& reason);
 
 // The record the simulator sends for this sequence number.
 QByteArray Rec1For(const TSimConfig& config, std::uint64_t seq);

@@ -3,10 +3,12 @@
 // reports its port (the replay is ready), and cpu_s_to_listen the processor time the simulator
 // took for it, which a busy machine does not inflate; peak_rss_MB is the most memory the simulator
 // held, up to the end of serving the first readings; us_per_reading is the whole exchange of one
-// reading served at full speed, request to block.
+// reading served at full speed, request to block. BM_ReplayLine is the simulator's own work
+// for one reading of it.
 
 #include "Rec1Block.h"
 #include "Recording.h"
+#include "RecordingReader.h"
 #include "SimSignals.h"
 
 #include <QDateTime>
@@ -46,6 +48,7 @@ std::string Tail(std::uint64_t seq) {
 
 bool WriteRecording(const QString& name) {
     std::vector<std::string> tails;
+    tails.reserve(Tails);
     for (int i = 0; i < Tails; ++i)
         tails.push_back(Tail(std::uint64_t(i)));
     QFile file(name);
@@ -65,7 +68,7 @@ bool WriteRecording(const QString& name) {
         out += char('0' + ms % 100 / 10);
         out += char('0' + ms % 10);
         char stamp[16];
-        std::snprintf(stamp, sizeof stamp, ",\"%08lld\"", static_cast<long long>(n + 1));
+        std::snprintf(stamp, sizeof stamp, ",\"%08lld\"", static_cast<long long>(n) + 1);
         out += stamp;
         out += tails[std::size_t(n % Tails)];
         if (out.size() > (1 << 20)) {
@@ -184,5 +187,36 @@ void BM_ReplayListens(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(file).size()) / (1 << 20);
 }
 BENCHMARK(BM_ReplayListens)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One line of the long recording read and made into the record the replay serves: what the
+// replay does for each reading it serves (the whole file used to go so before it listened).
+void BM_ReplayLine(benchmark::State& state) {
+    const QString& file = LongRecording();
+    TRecordingReader reader;
+    QString error;
+    if (file.isEmpty() || !reader.Open(file, error)) {
+        state.SkipWithError("cannot read the recording");
+        return;
+    }
+    TRecordedReading reading;
+    std::array<std::string_view, Rec1ValueCount> texts;
+    QByteArray block;
+    for (auto _ : state) {
+        if (reader.Next(reading) != TRecordingReader::TStep::Reading) {
+            state.PauseTiming();
+            reader.Seek(reader.FirstPosition());
+            state.ResumeTiming();
+            continue;
+        }
+        for (int i = 0; i < Rec1ValueCount; ++i)
+            texts[std::size_t(i)] = reader.ValueText(i);
+        if (!sim::ReplayRec1(reading, texts, block, error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        benchmark::DoNotOptimize(block.constData());
+    }
+}
+BENCHMARK(BM_ReplayLine)->Unit(benchmark::kMicrosecond);
 
 } // namespace

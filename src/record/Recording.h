@@ -53,10 +53,11 @@ struct TRecordingText {
     int CutLine = 0; // the line that was cut short, 0 when none was
 };
 
-// Reads a recording. False, with "line N: reason" in error, for anything that is not one: a
-// wrong header, a wrong column count, a time or value that does not read, a line longer than
-// RecordingMaxLine, bytes that are no UTF-8 text. With checkOnly the lines are split and
-// counted but their fields not read (Readings stays empty).
+// Reads a whole recording into memory, line by line with TRecordingReader (RecordingReader.h),
+// which reads a long one better as it goes. False, with "line N: reason" in error, for
+// anything that is not one: a wrong header, a wrong column count, a time or value that does
+// not read, a line longer than RecordingMaxLine, bytes that are no UTF-8 text. With checkOnly
+// the lines are split and counted but their fields not read (Readings stays empty).
 bool ReadRecording(const QByteArray& data, TRecordingText& text, QString& error,
                    bool checkOnly = false);
 bool LoadRecording(const QString& fileName, TRecordingText& text, QString& error);
