@@ -135,6 +135,84 @@ bool TRecordingReader::Fill(qsizetype bytes) {
     return true;
 }
 
+TRecordingReader::TSplit TRecordingReader::Fault(int line, const QString& reason) {
+    ErrorText = AtLine(line, reason);
+    return TSplit::Fault;
+}
+
+TRecordingReader::TSplit TRecordingReader::TooLong(int line) {
+    return Fault(line, QStringLiteral("longer than %1 bytes").arg(RecordingMaxLine));
+}
+
+TRecordingReader::TSplit TRecordingReader::Binary(int line, unsigned char byte) {
+    return Fault(
+        line,
+        QStringLiteral("binary byte 0x%1, not text").arg(unsigned(byte), 2, 16, QLatin1Char('0')));
+}
+
+// The quoted field whose opening quote is at i, its doubled quotes undone; i moves past its
+// closing quote, line past the line breaks inside it. Line when it is whole.
+TRecordingReader::TSplit TRecordingReader::QuotedField(qsizetype start, int startLine, qsizetype& i,
+                                                       int& line, TField& field) {
+    const char* const data = Buffer.constData();
+    const qsizetype n = Buffer.size();
+    field.Quoted = true;
+    const qsizetype first = ++i;
+    std::size_t copied = std::string::npos; // where the field's copy starts, if it has one
+    for (;;) {
+        if (i - start > RecordingMaxLine)
+            return TooLong(startLine);
+        if (i >= n)
+            return TSplit::Cut;
+        const char c = data[i];
+        if (c == '"') {
+            if (i + 1 >= n || data[i + 1] != '"')
+                break;
+            if (copied == std::string::npos) {
+                copied = Unquoted.size();
+                Unquoted.append(data + first, std::size_t(i - first));
+            }
+            Unquoted += '"';
+            i += 2;
+            continue;
+        }
+        if (c == '\0')
+            return Binary(line, 0);
+        if (c == '\n')
+            ++line;
+        if (copied != std::string::npos)
+            Unquoted += c;
+        ++i;
+    }
+    field.Text = copied == std::string::npos
+                     ? std::string_view(data + first, std::size_t(i - first))
+                     : std::string_view(Unquoted).substr(copied);
+    ++i; // the closing quote
+    if (i < n && data[i] != ',' && data[i] != '\r' && data[i] != '\n')
+        return Fault(line, QStringLiteral("text after the closing quote of a field"));
+    return TSplit::Line;
+}
+
+// The unquoted field that starts at i; i moves to the comma or line break after it.
+TRecordingReader::TSplit TRecordingReader::PlainField(qsizetype start, int startLine, qsizetype& i,
+                                                      int line, TField& field) {
+    const char* const data = Buffer.constData();
+    const qsizetype n = Buffer.size();
+    const qsizetype first = i;
+    while (i < n && data[i] != ',' && data[i] != '\r' && data[i] != '\n') {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 || c == 0x7f)
+            return Binary(line, c);
+        if (c == '"')
+            return Fault(line, QStringLiteral("a quote inside an unquoted field"));
+        ++i;
+        if (i - start > RecordingMaxLine)
+            return TooLong(startLine);
+    }
+    field.Text = std::string_view(data + first, std::size_t(i - first));
+    return TSplit::Line;
+}
+
 // Splits the line at At into Fields and moves At past its line end; line is the file's line
 // at At and moves past the line breaks inside quoted fields too. Fill(LineAhead) has run.
 TRecordingReader::TSplit TRecordingReader::SplitLine(int& line) {
@@ -147,69 +225,12 @@ TRecordingReader::TSplit TRecordingReader::SplitLine(int& line) {
     if (At >= n)
         return TSplit::End;
     qsizetype i = At;
-    auto fault = [&](int at, const QString& reason) {
-        ErrorText = AtLine(at, reason);
-        return TSplit::Fault;
-    };
-    auto tooLong = [&] {
-        return fault(startLine, QStringLiteral("longer than %1 bytes").arg(RecordingMaxLine));
-    };
-    auto binary = [&](unsigned char byte) {
-        return fault(line, QStringLiteral("binary byte 0x%1, not text")
-                               .arg(unsigned(byte), 2, 16, QLatin1Char('0')));
-    };
     for (;;) {
         TField field;
-        if (i < n && data[i] == '"') {
-            field.Quoted = true;
-            const qsizetype first = ++i;
-            std::size_t copied = std::string::npos; // where the field's copy starts, if any
-            for (;;) {
-                if (i - start > RecordingMaxLine)
-                    return tooLong();
-                if (i >= n)
-                    return TSplit::Cut;
-                const char c = data[i];
-                if (c == '"') {
-                    if (i + 1 < n && data[i + 1] == '"') {
-                        if (copied == std::string::npos) {
-                            copied = Unquoted.size();
-                            Unquoted.append(data + first, std::size_t(i - first));
-                        }
-                        Unquoted += '"';
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '\0')
-                    return binary(0);
-                if (c == '\n')
-                    ++line;
-                if (copied != std::string::npos)
-                    Unquoted += c;
-                ++i;
-            }
-            field.Text = copied == std::string::npos
-                             ? std::string_view(data + first, std::size_t(i - first))
-                             : std::string_view(Unquoted).substr(copied);
-            ++i; // the closing quote
-            if (i < n && data[i] != ',' && data[i] != '\r' && data[i] != '\n')
-                return fault(line, QStringLiteral("text after the closing quote of a field"));
-        } else {
-            const qsizetype first = i;
-            while (i < n && data[i] != ',' && data[i] != '\r' && data[i] != '\n') {
-                const auto c = static_cast<unsigned char>(data[i]);
-                if (c < 0x20 || c == 0x7f)
-                    return binary(c);
-                if (c == '"')
-                    return fault(line, QStringLiteral("a quote inside an unquoted field"));
-                ++i;
-                if (i - start > RecordingMaxLine)
-                    return tooLong();
-            }
-            field.Text = std::string_view(data + first, std::size_t(i - first));
-        }
+        const TSplit split = i < n && data[i] == '"' ? QuotedField(start, startLine, i, line, field)
+                                                     : PlainField(start, startLine, i, line, field);
+        if (split != TSplit::Line)
+            return split;
         Fields.push_back(field);
         if (i >= n)
             return TSplit::Cut; // the line has no end: it was cut short
@@ -221,7 +242,7 @@ TRecordingReader::TSplit TRecordingReader::SplitLine(int& line) {
             if (i + 1 >= n)
                 return TSplit::Cut;
             if (data[i + 1] != '\n')
-                return binary('\r');
+                return Binary(line, '\r');
             ++i;
         }
         ++i; // the LF
@@ -229,7 +250,7 @@ TRecordingReader::TSplit TRecordingReader::SplitLine(int& line) {
         break;
     }
     if (!IsUtf8(data + start, i - start))
-        return fault(startLine, QStringLiteral("bytes that are not UTF-8 text"));
+        return Fault(startLine, QStringLiteral("bytes that are not UTF-8 text"));
     At = i;
     return TSplit::Line;
 }

@@ -95,6 +95,11 @@ private:
     bool ReadHeader(QString& error);
     bool Fill(qsizetype bytes);
     TSplit SplitLine(int& line);
+    TSplit QuotedField(qsizetype start, int startLine, qsizetype& i, int& line, TField& field);
+    TSplit PlainField(qsizetype start, int startLine, qsizetype& i, int line, TField& field);
+    TSplit Fault(int line, const QString& reason);
+    TSplit TooLong(int line);
+    TSplit Binary(int line, unsigned char byte);
     bool ReadFields(int line, TRecordedReading& reading);
     bool ReadTime(std::string_view text, std::int64_t& ms);
     TStep Step(TRecordedReading* reading);

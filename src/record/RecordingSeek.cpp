@@ -9,20 +9,13 @@ namespace {
 
 constexpr qsizetype TimeLength = sizeof TRecordingReader::TimePattern - 1;
 
-QString AtLine(int line, const QString& reason) {
-    return QStringLiteral("line %1: %2").arg(line).arg(reason);
-}
-
 // Whether text, which may be cut short by the end of the file, starts as a line does: a time
 // by the pattern and a comma.
 bool LooksLikeLineStart(const char* text, qsizetype size) {
     for (qsizetype i = 0; i <= TimeLength && i < size; ++i) {
+        const char want = i < TimeLength ? TRecordingReader::TimePattern[i] : ',';
         const char c = text[i];
-        const bool digit = c >= '0' && c <= '9';
-        if (i == TimeLength
-                ? c != ','
-                : (TRecordingReader::TimePattern[i] == '0' ? !digit
-                                                           : c != TRecordingReader::TimePattern[i]))
+        if (want == '0' ? c < '0' || c > '9' : c != want)
             return false;
     }
     return true;
@@ -53,8 +46,7 @@ bool TRecordingReader::Seek(std::int64_t pos) {
         line = fromLine - lines;
     }
     if (!read || !MoveTo(start)) {
-        ErrorText = AtLine(
-            fromLine, QStringLiteral("the file cannot be read: %1").arg(Device->errorString()));
+        Fault(fromLine, QStringLiteral("the file cannot be read: %1").arg(Device->errorString()));
         Stopped = TStep::Fault;
         return false;
     }
