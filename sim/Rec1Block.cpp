@@ -24,9 +24,9 @@ QByteArray StampText(std::uint64_t seq) {
 }
 
 QByteArray ValueText(double value) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, result.ptr - buf);
+    std::string text;
+    AppendDoubleText(text, value);
+    return QByteArray::fromStdString(text);
 }
 
 Extended ValueAsRead(double value) {
@@ -37,6 +37,21 @@ Extended ValueAsRead(double value) {
     if (result.ec != std::errc() || result.ptr != end)
         return std::numeric_limits<Extended>::quiet_NaN();
     return read;
+}
+
+bool CheckReadingsFit(const TSimConfig& config, QString& reason) {
+    for (std::uint64_t seq = 0; seq < kPeriod; ++seq) {
+        const TValues values = SimReading(config, seq);
+        for (int i = 0; i < Rec1ValueCount; ++i)
+            if (!std::isfinite(values[std::size_t(i)])) {
+                reason = QStringLiteral("%1 reaches %2 at reading %3, which no field can carry")
+                             .arg(QLatin1String(ChannelColumnName(i)),
+                                  QString::fromLatin1(ValueText(values[std::size_t(i)])))
+                             .arg(seq);
+                return false;
+            }
+    }
+    return true;
 }
 
 QByteArray FormatRec1(const QByteArray& stamp, const TValues& values) {
@@ -59,45 +74,70 @@ QByteArray FormatRec1Texts(const QByteArray& stamp,
     return block;
 }
 
-bool ReplayRec1(const TRecordedReading& reading, QByteArray& block, QString& reason) {
-    const QString& stamp = reading.Stamp;
+namespace {
+
+// The stamp as a record carries it; false, with the reason, when it cannot.
+bool StampBytes(const QString& stamp, QByteArray& bytes, QString& reason) {
     if (stamp.size() > 8) {
         reason = QStringLiteral("the stamp holds %1 characters, a record's stamp at most 8")
                      .arg(stamp.size());
         return false;
     }
     // The client reads a stamp of plain ASCII as it is and any other in Windows-1251.
-    const QByteArray stampBytes = ToCp1251(stamp);
+    bytes = ToCp1251(stamp);
     bool ascii = true;
-    for (const char c : stampBytes)
+    for (const char c : bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    const QString readBack = ascii ? QString::fromLatin1(stampBytes) : FromCp1251(stampBytes);
-    if (stampBytes.contains('\0') || readBack != stamp) {
+    const QString readBack = ascii ? QString::fromLatin1(bytes) : FromCp1251(bytes);
+    if (bytes.contains('\0') || readBack != stamp) {
         reason = QStringLiteral("the stamp holds characters a record cannot carry");
         return false;
     }
-    std::array<std::string, Rec1ValueCount> texts;
-    for (int i = 0; i < Rec1ValueCount; ++i) {
-        const Extended v = reading.Values[std::size_t(i)];
-        std::string& text = texts[std::size_t(i)];
-        AppendValueText(text, v);
-        Extended back = 0;
-        if (text.size() > std::size_t(Rec1FieldSize)) {
-            reason = QStringLiteral("%1 needs %2 characters, a record's field holds %3")
-                         .arg(QLatin1String(ChannelColumnName(i)))
-                         .arg(text.size())
-                         .arg(Rec1FieldSize);
-            return false;
-        }
-        if (!TextToFloat(QString::fromLatin1(text.data(), qsizetype(text.size())), back,
-                         QChar('.')) ||
-            back != v || std::signbit(back) != std::signbit(v)) {
-            reason = QStringLiteral("%1 does not read back exactly")
-                         .arg(QLatin1String(ChannelColumnName(i)));
-            return false;
-        }
+    return true;
+}
+
+// Value i's shortest text, which must fit a field and read back to exactly v.
+bool FieldText(int i, Extended v, std::string& text, QString& reason) {
+    AppendValueText(text, v);
+    Extended back = 0;
+    if (text.size() > std::size_t(Rec1FieldSize)) {
+        reason = QStringLiteral("%1 needs %2 characters, a record's field holds %3")
+                     .arg(QLatin1String(ChannelColumnName(i)))
+                     .arg(text.size())
+                     .arg(Rec1FieldSize);
+        return false;
     }
-    block = FormatRec1Texts(stampBytes, texts);
+    if (!TextToFloat(QString::fromLatin1(text.data(), qsizetype(text.size())), back, QChar('.')) ||
+        back != v || std::signbit(back) != std::signbit(v)) {
+        reason = QStringLiteral("%1 does not read back exactly")
+                     .arg(QLatin1String(ChannelColumnName(i)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReplayRec1(const TRecordedReading& reading, QByteArray& block, QString& reason) {
+    return ReplayRec1(reading, {}, block, reason);
+}
+
+bool ReplayRec1(const TRecordedReading& reading,
+                const std::array<std::string_view, Rec1ValueCount>& texts, QByteArray& block,
+                QString& reason) {
+    QByteArray stamp;
+    if (!StampBytes(reading.Stamp, stamp, reason))
+        return false;
+    std::array<std::string, Rec1ValueCount> fields;
+    for (int i = 0; i < Rec1ValueCount; ++i) {
+        const std::string_view given = texts[std::size_t(i)];
+        std::string& text = fields[std::size_t(i)];
+        if (!given.empty() && given.size() <= std::size_t(Rec1FieldSize))
+            text = given;
+        else if (!FieldText(i, reading.Values[std::size_t(i)], text, reason))
+            return false;
+    }
+    block = FormatRec1Texts(stamp, fields);
     return true;
 }
 

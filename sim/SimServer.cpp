@@ -13,15 +13,15 @@
 
 namespace sim {
 
-namespace {
-
-constexpr qsizetype kMaxRequestLine = 65536; // a peer sending more without LF is dropped
-constexpr int kMaxRefusedLogins = 3;
-
 void Log(const QString& text) {
     std::fprintf(stderr, "wingload-sim: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+namespace {
+
+constexpr qsizetype kMaxRequestLine = 65536; // a peer sending more without LF is dropped
+constexpr int kMaxRefusedLogins = 3;
 
 // Peer text made safe for a terminal and kept short.
 QString Printable(const QByteArray& bytes) {
@@ -316,16 +316,17 @@ bool TSimServer::NextReplay(const TReplayRecord*& record, int& holdMs) {
 
 bool TSimServer::NextReplayAt(double now, const TReplayRecord*& record, int& holdMs) {
     const TReplay& replay = Config.Replay;
-    if (ReplayNext >= replay.Records.size()) {
-        if (!replay.Loop)
-            return false;
-        ReplayNext = 0;
+    const TReplayRecord* next = NextRecord();
+    if (!next && replay.Loop && RoundStarted) {
+        Rewind();
+        next = NextRecord();
     }
-    if (ReplayNext == 0) {
+    if (!next)
+        return false;
+    if (!RoundStarted) {
         ReplayDueMs = now; // a round starts at once
     } else {
-        const std::int64_t recorded =
-            replay.Records[ReplayNext].TimeMs - replay.Records[ReplayNext - 1].TimeMs;
+        const std::int64_t recorded = next->TimeMs - ServedTimeMs;
         // A clock put back while recording counts as no pause.
         const double gap = std::min(double(std::max<std::int64_t>(recorded, 0)) / replay.Speed,
                                     double(replay.MaxHoldMs));
@@ -334,8 +335,24 @@ bool TSimServer::NextReplayAt(double now, const TReplayRecord*& record, int& hol
             ReplayDueMs = now;
     }
     holdMs = int(std::max(0.0, ReplayDueMs - now));
-    record = &replay.Records[ReplayNext++];
+    RoundStarted = true;
+    ServedTimeMs = next->TimeMs;
+    record = next;
     return true;
+}
+
+const TReplayRecord* TSimServer::NextRecord() {
+    if (Config.Replay.File)
+        return Config.Replay.File->Next();
+    const std::vector<TReplayRecord>& records = Config.Replay.Records;
+    return ReplayNext < records.size() ? &records[ReplayNext++] : nullptr;
+}
+
+void TSimServer::Rewind() {
+    RoundStarted = false;
+    ReplayNext = 0;
+    if (Config.Replay.File)
+        Config.Replay.File->Rewind();
 }
 
 void TSimServer::Accept() {

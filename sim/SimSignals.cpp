@@ -22,6 +22,9 @@ double UnitNoise(std::uint64_t seed, int sensor, std::uint64_t seq) {
 }
 
 double Quantise(double v) {
+    // Beyond 1e302 the scaled value overflows; such a number is whole to far more than 1e-6.
+    if (!std::isfinite(v * 1e6))
+        return v;
     return std::round(v * 1e6) / 1e6 + 0.0; // + 0.0 turns -0 into 0
 }
 
@@ -120,14 +123,9 @@ TValues SimReading(const TSimConfig& config, std::uint64_t seq) {
     v[chLoadFactor] = 1 + 0.15 * std::sin(kTwoPi * double(seq % kLoadPeriod) / kLoadPeriod);
     v[chFuelMass] = 12000 - 0.5 * double(seq % 20000); // kg, refuelled every 20000 readings
     v[chFlightTime] = 0.2 * double(seq);
-    for (int i = 0; i < Rec1ValueCount; ++i) {
-        if (config.FullPrecision && i < Rec1VibrometerCount)
-            // A magnitude below 1e-99 would need a three-digit exponent, one character more
-            // than a field holds; it stands for the 0 that rounding missed.
-            v[i] = std::abs(v[i]) < 1e-99 ? 0.0 : v[i];
-        else
+    for (int i = 0; i < Rec1ValueCount; ++i)
+        if (!config.FullPrecision || i >= Rec1VibrometerCount)
             v[i] = Quantise(v[i]);
-    }
     return v;
 }
 

@@ -58,8 +58,9 @@ void ApplyHarmonics(TSimConfig& config, const std::vector<THarmonic>& given);
 // The twelve channels: the six vibrometers, speed (0..900), altitude (0..20000), outside air
 // temperature, vertical load factor, fuel mass and flight time in seconds at the 200 ms default
 // rate.
-// Each value is rounded to 1e-6 so that its text in the record stays short and exact; with
-// FullPrecision the vibrometers' values are not, and still fit their fields.
+// Each value is rounded to 1e-6 so that its text in the record stays short and exact (one
+// beyond 1e302, too large to scale for that, is a whole number already and stays as it is);
+// with FullPrecision the vibrometers' values are not rounded.
 TValues SimReading(const TSimConfig& config, std::uint64_t seq);
 
 } // namespace sim

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -50,35 +51,6 @@ bool ReadPassword(const QString& file, QString& password, QString& error) {
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r'))) {
         error = QStringLiteral("the password must be one line");
         return false;
-    }
-    return true;
-}
-
-// The readings of a recording as the replay sends them; false with "FILE: line N: reason".
-bool LoadReplay(const QString& file, sim::TReplay& replay, QString& error) {
-    TRecordingText text;
-    if (!LoadRecording(file, text, error)) {
-        error = QStringLiteral("%1: %2").arg(file, error);
-        return false;
-    }
-    if (text.CutLine > 0)
-        std::fprintf(stderr, "wingload-sim: %s: line %d is cut short and left out\n",
-                     qPrintable(file), text.CutLine);
-    if (text.Readings.empty()) {
-        error = QStringLiteral("%1: the recording holds no reading").arg(file);
-        return false;
-    }
-    replay.Records.reserve(text.Readings.size());
-    for (const TRecordedReading& reading : text.Readings) {
-        sim::TReplayRecord record;
-        QString reason;
-        if (!sim::ReplayRec1(reading, record.Block, reason)) {
-            error = QStringLiteral("%1: line %2: %3").arg(file).arg(reading.Line).arg(reason);
-            return false;
-        }
-        record.TimeMs = reading.TimeMs;
-        record.Line = reading.Line;
-        replay.Records.push_back(std::move(record));
     }
     return true;
 }
@@ -190,6 +162,8 @@ int main(int argc, char** argv) {
         return Fail(QStringLiteral("bad --seed %1").arg(parser.value(seed)));
 
     settings.Signals.FullPrecision = parser.isSet(fullPrecision);
+    if (parser.isSet(harmonics) && !sim::CheckReadingsFit(settings.Signals, error))
+        return Fail(QStringLiteral("bad --harmonics: %1").arg(error));
 
     if (!sim::ParseFault(parser.value(fault), settings.Fault))
         return Fail(QStringLiteral("unknown --fault %1").arg(parser.value(fault)));
@@ -220,13 +194,14 @@ int main(int argc, char** argv) {
         if (!ok || !(settings.Replay.Speed >= 0.01 && settings.Replay.Speed <= 10000))
             return Fail(QStringLiteral("bad --speed %1 (0.01..10000)").arg(parser.value(speed)));
         settings.Replay.Loop = parser.isSet(loop);
-        if (!LoadReplay(parser.value(replay), settings.Replay, error))
+        settings.Replay.File = std::make_shared<sim::TReplayFile>();
+        if (!settings.Replay.File->Open(parser.value(replay), error))
             return Fail(error);
     } else if (parser.isSet(speed) || parser.isSet(loop)) {
         return Fail(QStringLiteral("--speed and --loop go with --replay FILE"));
     }
 
-    const std::size_t replayed = settings.Replay.Records.size();
+    const bool replaying = settings.Replay.File != nullptr;
     sim::TSimServer server(std::move(settings));
     if (!server.Listen(portNumber, error))
         return Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(portNumber).arg(error));
@@ -234,9 +209,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "wingload-sim: listening on 127.0.0.1:%d for user \"%s\"\n", server.Port(),
                  userName.toLocal8Bit().constData());
-    if (replayed > 0)
-        std::fprintf(stderr, "wingload-sim: replaying %zu readings of %s\n", replayed,
-                     qPrintable(parser.value(replay)));
+    if (replaying)
+        std::fprintf(stderr, "wingload-sim: replaying %s\n", qPrintable(parser.value(replay)));
     std::fflush(stderr);
     return app.exec();
 }

@@ -10,6 +10,7 @@
 // is the shortest text with '.' that reads back to the same long double.
 
 #include "Common.h"
+#include "ValueText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,13 +31,6 @@ const char* ChannelColumnName(int i);
 
 // The header line, CR LF included.
 const QByteArray& RecordingHeader();
-
-// Appends the shortest text that reads back (with '.' as the separator) to exactly v: the
-// fewest significant digits, in fixed or scientific notation, whichever is shorter ("0.1",
-// "1e20", "1.5e-7"); when that is wider than a record field's 23 characters, in the
-// narrowest notation ("45142395184338946765e30", where "4.5142395184338946765e49" would not
-// fit).
-void AppendValueText(std::string& out, Extended v);
 
 // Appends one reading's line, CR LF included. time is the local time text
 // "yyyy-MM-dd HH:mm:ss.zzz".
@@ -59,10 +53,11 @@ struct TRecordingText {
     int CutLine = 0; // the line that was cut short, 0 when none was
 };
 
-// Reads a recording. False, with "line N: reason" in error, for anything that is not one: a
-// wrong header, a wrong column count, a time or value that does not read, a line longer than
-// RecordingMaxLine, bytes that are no UTF-8 text. With checkOnly the lines are split and
-// counted but their fields not read (Readings stays empty).
+// Reads a whole recording into memory, line by line with TRecordingReader (RecordingReader.h),
+// which reads a long one better as it goes. False, with "line N: reason" in error, for
+// anything that is not one: a wrong header, a wrong column count, a time or value that does
+// not read, a line longer than RecordingMaxLine, bytes that are no UTF-8 text. With checkOnly
+// the lines are split and counted but their fields not read (Readings stays empty).
 bool ReadRecording(const QByteArray& data, TRecordingText& text, QString& error,
                    bool checkOnly = false);
 bool LoadRecording(const QString& fileName, TRecordingText& text, QString& error);

@@ -2,8 +2,11 @@
 // readings or in "line N: reason", never in a crash or a hang; a reading it accepts is
 // written back to the same line text and reads back the same, and the record the replay
 // serves for it either is refused with a reason or decodes to exactly its stamp and values.
+// The stream reader, sent to a byte position the input chooses, lands on a line start at or
+// after it with the line number the file gives it, and from the start of a line the whole
+// read saw it reads the same readings on to the same end.
 //
-// Input: the file's bytes.
+// Input: the file's bytes; its first two bytes also choose the position.
 
 #include "FuzzSupport.h"
 
@@ -11,6 +14,9 @@
 #include "Rec1.h"
 #include "Rec1Block.h"
 #include "Recording.h"
+#include "RecordingReader.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +26,72 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// The readings of a whole read with the byte position each starts at.
+struct TStreamed {
+    std::vector<std::int64_t> Starts;
+    std::vector<TRecordedReading> Readings;
+    TRecordingReader::TStep Last = TRecordingReader::TStep::End;
+};
+
+TStreamed ReadOn(TRecordingReader& reader) {
+    TStreamed out;
+    for (;;) {
+        const std::int64_t at = reader.Position();
+        TRecordedReading r;
+        out.Last = reader.Next(r);
+        if (out.Last != TRecordingReader::TStep::Reading)
+            return out;
+        out.Starts.push_back(at);
+        out.Readings.push_back(std::move(r));
+    }
+}
+
+void CheckSeek(const QByteArray& bytes) {
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TRecordingReader reader;
+    QString error;
+    if (!reader.Open(&buffer, error))
+        return;
+    const TStreamed whole = ReadOn(reader);
+    const std::int64_t size = bytes.size();
+    const std::int64_t pos =
+        size < 2 ? 0 : (std::uint8_t(bytes[0]) * 256 + std::uint8_t(bytes[1])) % (size + 1);
+    FUZZ_CHECK(reader.Seek(pos), QStringLiteral("seek to %1 failed").arg(pos));
+    const std::int64_t at = reader.Position();
+    FUZZ_CHECK(at >= std::min(pos, size) && at <= size && (at >= reader.FirstPosition()),
+               QStringLiteral("seek to %1 landed at %2").arg(pos).arg(at));
+    const int lines = 1 + int(std::count(bytes.constData(), bytes.constData() + at, '\n'));
+    FUZZ_CHECK(
+        reader.Line() == lines,
+        QStringLiteral("at %1 line %2, the file's %3").arg(at).arg(reader.Line()).arg(lines));
+    const auto found = std::find(whole.Starts.begin(), whole.Starts.end(), at);
+    if (found == whole.Starts.end())
+        return; // a line start a stamp made up, or past the last reading
+    const TStreamed rest = ReadOn(reader);
+    const std::size_t first = std::size_t(found - whole.Starts.begin());
+    FUZZ_CHECK(rest.Last == whole.Last && rest.Readings.size() == whole.Readings.size() - first,
+               QStringLiteral("from %1: %2 readings, the whole read %3 from there")
+                   .arg(at)
+                   .arg(rest.Readings.size())
+                   .arg(whole.Readings.size() - first));
+    for (std::size_t i = 0; i < rest.Readings.size(); ++i) {
+        const TRecordedReading& a = rest.Readings[i];
+        const TRecordedReading& b = whole.Readings[first + i];
+        FUZZ_CHECK(
+            a.Line == b.Line && a.Stamp == b.Stamp && a.TimeMs == b.TimeMs,
+            QStringLiteral("from %1, line %2 read as line %3").arg(at).arg(b.Line).arg(a.Line));
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = FuzzBytes(data, size);
+    CheckSeek(bytes);
     TRecordingText text;
     QString error;
     if (!ReadRecording(bytes, text, error)) {

@@ -2,13 +2,16 @@
 // survive any text, and files that are not recordings refused at the line that shows it.
 
 #include "Recording.h"
+#include "RecordingReader.h"
 #include "TextFormat.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -243,6 +246,171 @@ private slots:
         QString reason;
         QVERIFY(!ReadRecording(data, text, reason));
         QCOMPARE(reason, QStringLiteral("line 5: 13 columns instead of 14"));
+    }
+
+    // A recording larger than the reader's buffer, its stamps with line breaks and quotes,
+    // reads back line by line as it was written, at the byte positions and lines it was
+    // written at, then ends.
+    void streamReadsWhatWasWritten() {
+        QRandomGenerator random(287);
+        const QStringList stamps{"00000001", "a\r\nb", "\"q\",", "x\ny\n", "", "Борт"};
+        std::vector<TRecordedReading> written;
+        std::vector<qsizetype> starts;
+        QByteArray data = RecordingHeader();
+        int line = 2;
+        for (int i = 0; i < 4000; ++i) {
+            TRecordedReading r;
+            r.Stamp = stamps[i % stamps.size()];
+            for (Extended& v : r.Values)
+                v = RandomExtended(random);
+            r.Line = line;
+            r.TimeMs = i; // the times are another test's
+            line += 1 + int(r.Stamp.count('\n'));
+            starts.push_back(data.size());
+            data += Line(Time, r.Stamp, r.Values);
+            written.push_back(r);
+        }
+        QVERIFY(data.size() > 1 << 20);
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        TRecordingReader reader;
+        QString error;
+        QVERIFY2(reader.Open(&buffer, error), qPrintable(error));
+        QCOMPARE(reader.FirstPosition(), std::int64_t(RecordingHeader().size()));
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            QCOMPARE(reader.Position(), std::int64_t(starts[i]));
+            QCOMPARE(reader.Line(), written[i].Line);
+            TRecordedReading r;
+            QCOMPARE(reader.Next(r), TRecordingReader::TStep::Reading);
+            QCOMPARE(r.Stamp, written[i].Stamp);
+            QCOMPARE(r.Line, written[i].Line);
+            for (std::size_t v = 0; v < r.Values.size(); ++v)
+                QVERIFY(SameBits(r.Values[v], written[i].Values[v]));
+            QCOMPARE(QByteArray(reader.ValueText(0).data(), qsizetype(reader.ValueText(0).size())),
+                     ValueText(written[i].Values[0]));
+        }
+        TRecordedReading r;
+        QCOMPARE(reader.Next(r), TRecordingReader::TStep::End);
+        QCOMPARE(reader.Position(), std::int64_t(data.size()));
+    }
+
+    // From any byte position the reader moves on to the next line's start, with the line
+    // number the file gives it, and reads on from there; a line break inside a stamp is no
+    // line start.
+    void seekFindsTheNextLine() {
+        const QByteArray& header = RecordingHeader();
+        const QList<QByteArray> lines{Line(Time, "a\r\n2026", Values(1)),
+                                      Line(Time, "b", Values(2)),
+                                      Line(Time, "c\nd\"\"", Values(3))};
+        const QByteArray cut = Line(Time, "e", Values(4)).left(30);
+        QByteArray data = header + lines.join() + cut;
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        TRecordingReader reader;
+        QString error;
+        QVERIFY(reader.Open(&buffer, error));
+        // Where each line starts, its line in the file and its stamp.
+        struct TStart {
+            qsizetype At;
+            int Line;
+            QString Stamp;
+        };
+        const qsizetype b = header.size() + lines[0].size();
+        const qsizetype c = b + lines[1].size();
+        const qsizetype e = c + lines[2].size();
+        const TStart table[] = {
+            {header.size(), 2, "a\r\n2026"}, {b, 4, "b"}, {c, 5, "c\nd\"\""}, {e, 7, QString()}};
+        // Back and forth: every position from the end down, then up again.
+        QList<qsizetype> order;
+        for (qsizetype pos = data.size() + 2; pos >= 0; --pos)
+            order << pos;
+        for (qsizetype pos = 0; pos <= data.size(); pos += 7)
+            order << pos;
+        for (const qsizetype pos : order) {
+            QVERIFY(reader.Seek(pos));
+            const TStart* want = std::find_if(std::begin(table), std::end(table),
+                                              [&](const TStart& s) { return s.At >= pos; });
+            const QString at = QStringLiteral("from %1").arg(pos);
+            if (want == std::end(table)) {
+                QCOMPARE(reader.Position(), std::int64_t(data.size()));
+                TRecordedReading r;
+                QCOMPARE(reader.Next(r), TRecordingReader::TStep::End);
+                continue;
+            }
+            QVERIFY2(reader.Position() == want->At, qPrintable(at));
+            QVERIFY2(reader.Line() == want->Line,
+                     qPrintable(at + QStringLiteral(": line %1").arg(reader.Line())));
+            TRecordedReading r;
+            const TRecordingReader::TStep step = reader.Next(r);
+            if (want->Stamp.isNull()) {
+                QCOMPARE(step, TRecordingReader::TStep::Cut);
+                QCOMPARE(reader.CutLine(), 7);
+            } else {
+                QCOMPARE(step, TRecordingReader::TStep::Reading);
+                QCOMPARE(r.Stamp, want->Stamp);
+                QCOMPARE(r.Line, want->Line);
+            }
+        }
+    }
+
+    // A line that is no reading stops the reading there, whatever follows, until a seek.
+    void faultStaysUntilSeek() {
+        QByteArray bad = Line(Time, "b", Values(2));
+        bad.replace(",2,3,", ",2,x,");
+        QByteArray data =
+            RecordingHeader() + Line(Time, "a", Values(1)) + bad + Line(Time, "c", Values(3));
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        TRecordingReader reader;
+        QString error;
+        QVERIFY(reader.Open(&buffer, error));
+        TRecordedReading r;
+        QCOMPARE(reader.Next(r), TRecordingReader::TStep::Reading);
+        const std::int64_t badAt = reader.Position();
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(reader.Next(r), TRecordingReader::TStep::Fault);
+            QCOMPARE(reader.Error(), QStringLiteral("line 3: vibrometer1 \"x\" is no number"));
+            QCOMPARE(r.Stamp, QStringLiteral("a")); // left as it was
+            QCOMPARE(reader.Position(), badAt);
+        }
+        QVERIFY(reader.Seek(badAt + 1));
+        QCOMPARE(reader.Next(r), TRecordingReader::TStep::Reading);
+        QCOMPARE(r.Stamp, QStringLiteral("c"));
+        QCOMPARE(r.Line, 4);
+    }
+
+    // Local times read as the local time they were written in around the clock changes of a
+    // zone that has them (the reader looks the zone up once a minute).
+    void timesAcrossClockChanges() {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        QByteArray data = RecordingHeader();
+        QList<QDateTime> times;
+        QList<std::int64_t> expected;
+        for (const QDate day : {QDate(2026, 3, 29), QDate(2026, 10, 25)})
+            for (int minute = 60; minute < 200; ++minute)
+                for (const int ms : {0, 1, 29999, 59999}) {
+                    const QTime time = QTime(0, 0).addSecs(minute * 60).addMSecs(ms);
+                    times << QDateTime(day, time);
+                    expected << times.last().toMSecsSinceEpoch();
+                    data += Line(time.toString("hh:mm:ss.zzz")
+                                     .prepend(day.toString("yyyy-MM-dd "))
+                                     .toLatin1(),
+                                 "s", Values(0));
+                }
+        TRecordingText text;
+        QString error;
+        const bool read = ReadRecording(data, text, error);
+        qputenv("TZ", zone);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(text.Readings.size(), std::size_t(times.size()));
+        for (qsizetype i = 0; i < times.size(); ++i)
+            QVERIFY2(text.Readings[std::size_t(i)].TimeMs == expected[i],
+                     qPrintable(times[i].toString(Qt::ISODateWithMs)));
     }
 };
 

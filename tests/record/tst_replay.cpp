@@ -8,6 +8,7 @@
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
 #include "Recording.h"
+#include "SimClient.h"
 #include "SimProcess.h"
 #include "SimServer.h"
 #include "TextFormat.h"
@@ -53,6 +54,11 @@ QString RandomFieldText(QRandomGenerator& random) {
         t += QString::number(random.bounded(8) == 0 ? random.bounded(4950) : random.bounded(40));
     }
     return t.left(Rec1FieldSize);
+}
+
+// A line of a recording with this stamp.
+QByteArray Line(const QByteArray& stamp) {
+    return "2026-12-21 10:00:00.000,\"" + stamp + "\",1,2,3,4,5,6,7,8,9,10,11,12\r\n";
 }
 
 TRecordedReading ReadingWith(const QString& stamp, Extended value) {
@@ -211,8 +217,8 @@ private slots:
         QVERIFY(!server.NextReplay(record, hold));
     }
 
-    // Files that are no recording, or whose readings a record cannot carry: the simulator
-    // names the line and the reason and does not start.
+    // Files that are no recording, or whose first reading is none or one a record cannot
+    // carry: the simulator names the line and the reason and does not start.
     void refusedFiles_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("says");
@@ -227,17 +233,17 @@ private slots:
         const QByteArray longStamp = with("\"s\"", "\"123456789\"");
         const QByteArray wide = with(",7,", ",-1.23456789012345678901e-4000,");
         QTest::newRow("wrong column count")
-            << header + line + fewer << ": line 3: 13 columns instead of 14";
+            << header + fewer << ": line 2: 13 columns instead of 14";
         QTest::newRow("value no number")
             << header + word << ": line 2: speed \"seven\" is no number";
-        QTest::newRow("line of a megabyte") << header + line + line + QByteArray(1 << 20, '7')
-                                            << ": line 4: longer than 4096 bytes";
+        QTest::newRow("line of a megabyte")
+            << header + QByteArray(1 << 20, '7') << ": line 2: longer than 4096 bytes";
         QTest::newRow("binary bytes")
             << header + QByteArray("\x01\x02\x03\x00", 4) + line << ": line 2: binary byte 0x01";
         QTest::newRow("not a recording") << QByteArray("hello\n") << ": line 1: not the header";
         QTest::newRow("no reading") << header << ": the recording holds no reading";
         QTest::newRow("stamp too long")
-            << header + line + longStamp << ": line 3: the stamp holds 9 characters";
+            << header + longStamp << ": line 2: the stamp holds 9 characters";
         QTest::newRow("value too wide") << header + wide << ": line 2: speed needs 26 characters";
     }
     void refusedFiles() {
@@ -247,6 +253,55 @@ private slots:
         SimProcess sim;
         sim.Launch({"--port", "0", "--user", SimProcess::User(), "--replay", file});
         QCOMPARE(sim.WaitExit(), 2);
+        const QString log = QString::fromUtf8(sim.Log());
+        QVERIFY2(log.contains(file + says), qPrintable(log));
+    }
+
+    // A line further on that is no reading, or one a record cannot carry, ends the replay
+    // there as the end of the file does: the server answers "NOT", or a loop starts again
+    // with the first reading; the log names the line and the reason.
+    void badLineLaterEndsTheReplay_data() {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<QString>("says");
+        const QByteArray line = Line("s9");
+        QTest::newRow("wrong column count") << QByteArray(line).replace(",12\r", "\r") << false
+                                            << ": line 4: 13 columns instead of 14";
+        QTest::newRow("line of a megabyte")
+            << QByteArray(1 << 20, '7') << false << ": line 4: longer than 4096 bytes";
+        QTest::newRow("stamp too long")
+            << QByteArray(line).replace("\"s9\"", "\"123456789\"") << false
+            << ": line 4: the stamp holds 9 characters, a record's stamp at most 8";
+        QTest::newRow("value no number, looping")
+            << QByteArray(line).replace(",7,", ",seven,") << true
+            << ": line 4: speed \"seven\" is no number";
+    }
+    void badLineLaterEndsTheReplay() {
+        QFETCH(QByteArray, bad);
+        QFETCH(bool, loop);
+        QFETCH(QString, says);
+        const QString file =
+            WriteFile(QStringLiteral("later-%1.csv").arg(QTest::currentDataTag()),
+                      RecordingHeader() + Line("s0") + Line("s1") + bad + Line("s3"));
+        SimProcess sim;
+        QStringList args{"--replay", file, "--speed", "1000"};
+        if (loop)
+            args << "--loop";
+        QVERIFY2(sim.Start(args), sim.Log().constData());
+        SimClient client;
+        QVERIFY(client.Open(sim));
+        const QStringList served =
+            loop ? QStringList{"s0", "s1", "s0", "s1", "s0"} : QStringList{"s0", "s1"};
+        for (const QString& stamp : served) {
+            const QByteArray block = client.Block();
+            QCOMPARE(block.size(), Rec1Size);
+            QCOMPARE(Decoded(block).Stamp, stamp);
+        }
+        if (!loop)
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(client.Block().isEmpty());
+                QCOMPARE(client.Reply, QByteArray("NOT"));
+            }
         const QString log = QString::fromUtf8(sim.Log());
         QVERIFY2(log.contains(file + says), qPrintable(log));
     }

@@ -5,10 +5,14 @@
 
 #include <QtTest>
 
+#include <QRandomGenerator>
+
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <map>
 #include <numbers>
@@ -50,6 +54,7 @@ private slots:
     void fullFieldsCarryNoNul();
     void valueTextRoundTrips_data();
     void valueTextRoundTrips();
+    void everyDoubleFitsAField();
     void valueTextIgnoresLocale();
     void valueAsReadIsNearestToTheText();
     void harmonicsGiveCleanPeaks_data();
@@ -100,6 +105,28 @@ void TestSimCore::valueTextRoundTrips_data() {
     QTest::newRow("altitude") << 19800.123456;
     QTest::newRow("tenth") << 0.1;
     QTest::newRow("big") << 1e20;
+    QTest::newRow("huge") << -2.3344536385590524e299;
+    QTest::newRow("largest") << -1.7976931348623157e308;
+    QTest::newRow("tiny") << -1.2345678901234567e-200;
+    QTest::newRow("smallest normal") << -2.2250738585072014e-308;
+    QTest::newRow("subnormal") << -4.9406564584124654e-324;
+}
+
+// Whatever the double, its text fits a field and reads back to it.
+void TestSimCore::everyDoubleFitsAField() {
+    QRandomGenerator random(287);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = random.generate64();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const QByteArray text = sim::ValueText(value);
+        bool whole = false;
+        QVERIFY2(text.size() <= Rec1FieldSize, text.constData());
+        QVERIFY2(std::bit_cast<std::uint64_t>(CStrtod(text, &whole)) == bits, text.constData());
+        QVERIFY(whole);
+    }
 }
 
 void TestSimCore::valueTextRoundTrips() {
