@@ -70,7 +70,9 @@ private slots:
             QCOMPARE(Rec1BufferBytes(), SampleBlock());
             QCOMPARE(shown, 1);
             QVERIFY(form.TCPClient->Connected());
-            QCOMPARE(dripped.load(), qsizetype(Rec1Size));
+            // The server's thread counts the last byte once it has gone, which may be after
+            // the client has read it.
+            QTRY_COMPARE(dripped.load(), qsizetype(Rec1Size));
             form.Button2Click();
             QTRY_VERIFY(server.Finished());
             QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
@@ -91,7 +93,8 @@ private slots:
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
         // The client gave up after about a tenth of the block, not once it was all there.
-        QVERIFY2(dripped.load() >= 0 && dripped.load() < Rec1Size / 2,
+        QTRY_VERIFY(dripped.load() >= 0);
+        QVERIFY2(dripped.load() < Rec1Size / 2,
                  qPrintable(QString::number(dripped.load())));
         QVERIFY(dialogs.Calls.empty());
     }
