@@ -94,8 +94,7 @@ private slots:
         QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
         // The client gave up after about a tenth of the block, not once it was all there.
         QTRY_VERIFY(dripped.load() >= 0);
-        QVERIFY2(dripped.load() < Rec1Size / 2,
-                 qPrintable(QString::number(dripped.load())));
+        QVERIFY2(dripped.load() < Rec1Size / 2, qPrintable(QString::number(dripped.load())));
         QVERIFY(dialogs.Calls.empty());
     }
 };
