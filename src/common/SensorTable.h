@@ -1,5 +1,5 @@
 #pragma once
-// The console's constant sensor table: one row per sensor, index 0 to 7. The index is also
+// The constant sensor table: one row per sensor, index 0 to 7. The index is also
 // the reading's index in Reading.Values, the registry entry's and the item's in the sensor
 // list, so the same number names one sensor everywhere.
 
