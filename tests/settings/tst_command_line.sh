@@ -16,36 +16,17 @@ fi
 APP="$1"
 CLOSE="$2"
 
-if ! command -v xdotool >/dev/null; then
-    echo "SKIPPED: xdotool is not installed here (./run setup installs it)"
-    exit 77
-fi
-
-work="$(mktemp -d)"
-app_pid=""
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill "$app_pid" 2>/dev/null || true
-        wait "$app_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME="$work/config"
-unset WINGLOAD_RECORD
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=../support/program_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_driver.sh"
+need_xdotool
+driver_start
 ini="$XDG_CONFIG_HOME/wingload/wingload.ini"
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- program output"
-    cat "$work/app.log" 2>/dev/null || true
+on_fail() { # after the program's output, in fail
     echo "--- settings"
     if [ -f "$ini" ]; then cat "$ini"; fi # not a FIFO, which would wait for a writer
-    exit 1
 }
-
-# shellcheck source=/dev/null
-source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 
 # --help names every option, --help-all Qt's own too; --version says which program this is.
 # They answer on a display and without any (over ssh, in a script): no window system is needed
@@ -76,44 +57,28 @@ cmp -s "$work/help-all.on_display" "$work/help-all.no_display" ||
 # A command line the program refuses: its status, a message, and no settings written.
 for refused in "2 --record=" "2 --port 0" "2 stray-argument" "1 --no-such-option"; do
     read -r expected arguments <<<"$refused"
-    status=0
     # shellcheck disable=SC2086 # the arguments are split as the table writes them
-    QT_QPA_PLATFORM=offscreen timeout 60 "$APP" $arguments >"$work/app.log" 2>&1 || status=$?
+    run_headless "$APP" $arguments
     [ "$status" -eq "$expected" ] || fail "$arguments: status $status, not $expected"
     grep -q . "$work/app.log" || fail "$arguments: no message"
 done
 [ ! -e "$ini" ] || fail "a command line the program refused wrote settings"
 
-window=""
-find_window() {
-    window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^ОТЛАДКА клиента консоли' \
-        2>/dev/null | head -1)"
-    [ -n "$window" ]
-}
 other_window=""
-find_other_window() {
-    other_window="$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null |
-        grep -vx "$window" | head -1)"
-    [ -n "$other_window" ]
-}
-no_other_window() { ! find_other_window; }
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+find_box() { find_other_window other_window "$window"; }
+no_box() { ! find_box; }
 
-# Starts the program with the arguments and waits for its client window.
+# Starts the program with the arguments and waits for its client window (the program's own:
+# the one of the run before may not have gone yet).
 start() {
-    QT_QPA_PLATFORM=xcb "$APP" "$@" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    wait_for "the client window did not show" find_window
+    start_program "$APP" "$@"
+    wait_for "the client window did not show" find_client "$app_pid"
 }
 
 # Closes the offline client window, which ends the program; it must exit with status 0.
 close_and_wait() {
-    "$CLOSE" "$window" || fail "could not ask the window to close"
-    wait_for "the program did not exit when its window was closed" exited
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+    close_window "$window" window
+    expect_exit_0
 }
 
 setting() { # section/key: its value in the settings file
@@ -156,17 +121,17 @@ cp "$work/kept.ini" "$ini"
 
 # A recording file that cannot be opened: one message box at start, then the program runs on.
 start --record "$work"
-wait_for "no message box for a recording file that cannot be opened" find_other_window
-xdotool mousemove --window "$other_window" 10 10 key Return
-wait_for "the message box did not close" no_other_window
-kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the message"
+wait_for "no message box for a recording file that cannot be opened" find_box
+answer_box "$other_window"
+wait_for "the message box did not close" no_box
+program_running || fail "the program ended after the message"
 close_and_wait
 
 # The environment variable names the file as --record does; recording starts with the header.
 WINGLOAD_RECORD="$work/session.csv" start
 header_written() { head -1 "$work/session.csv" 2>/dev/null | grep -q '^time,stamp,vibrometer0,'; }
 wait_for "WINGLOAD_RECORD did not start a recording" header_written
-find_other_window && fail "a message box came with a recording that could be opened"
+find_box && fail "a message box came with a recording that could be opened"
 close_and_wait
 
 echo "PASS: --help, --version, refused command lines, settings kept, --defaults left them alone," \

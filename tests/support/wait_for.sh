@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that drive the program's windows on an X server.
 #
 #   wait_for WHAT COMMAND [ARGS...]

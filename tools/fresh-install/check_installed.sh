@@ -12,15 +12,28 @@
 # installs after the package.
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=../../tests/support/program_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/program_driver.sh"
+
 out="$HOME/fresh-install"
 rm -rf "$out"
 mkdir -p "$out"
-work="$(mktemp -d)"
+# A session of the user's own: settings from the defaults, a private runtime folder.
+driver_start
+own_runtime_dir
+# A check that does not hold is counted and the next one runs; fail ends the run where the
+# program cannot be driven further, with the screen as it was then.
 failures=0
 pass() { echo "ok: $*"; }
-fail() {
+not_ok() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+on_fail() {
+    if import -window root "$out/failed.png" 2>/dev/null; then
+        echo "screen when it failed: $out/failed.png"
+    fi
 }
 
 # --- the commands
@@ -29,7 +42,7 @@ for program in wingload wingload-sim; do
     if [ "$path" = "/usr/bin/$program" ]; then
         pass "$program is /usr/bin/$program"
     else
-        fail "$program is not on the PATH as /usr/bin/$program (${path:-not found})"
+        not_ok "$program is not on the PATH as /usr/bin/$program (${path:-not found})"
     fi
 done
 status=0
@@ -37,22 +50,22 @@ wingload-sim --help >"$work/sim-help" 2>&1 || status=$?
 if [ "$status" -eq 0 ] && head -1 "$work/sim-help" | grep -q '^Usage: wingload-sim'; then
     pass "wingload-sim --help"
 else
-    fail "wingload-sim --help: status $status: $(head -3 "$work/sim-help")"
+    not_ok "wingload-sim --help: status $status: $(head -3 "$work/sim-help")"
 fi
 
 # --- the manual pages, as man shows them on a terminal
 for page in wingload wingload-sim; do
     where="$(man -w "$page" 2>&1 || true)"
     if [ "$where" != "/usr/share/man/man1/$page.1.gz" ]; then
-        fail "man -w $page: $where"
+        not_ok "man -w $page: $where"
         continue
     fi
     status=0
     MANPAGER=cat MANWIDTH=100 man "$page" >"$work/$page.man" 2>"$work/$page.err" || status=$?
     if [ "$status" -ne 0 ] || [ -s "$work/$page.err" ]; then
-        fail "man $page: status $status: $(head -3 "$work/$page.err")"
+        not_ok "man $page: status $status: $(head -3 "$work/$page.err")"
     elif ! grep -q '^NAME' "$work/$page.man" || ! grep -q "^SYNOPSIS" "$work/$page.man"; then
-        fail "man $page shows no NAME and SYNOPSIS: $(head -3 "$work/$page.man")"
+        not_ok "man $page shows no NAME and SYNOPSIS: $(head -3 "$work/$page.man")"
     else
         pass "man $page ($(wc -l <"$work/$page.man") lines)"
     fi
@@ -60,33 +73,33 @@ done
 if grep -q 'Открыть' "$work/wingload.man"; then
     pass "man wingload shows the button names in Russian"
 else
-    fail "man wingload does not show the button \"Открыть\""
+    not_ok "man wingload does not show the button \"Открыть\""
 fi
 
 # --- the desktop entry and its icon, where a desktop looks (XDG_DATA_DIRS, the icon theme)
 entry=/usr/share/applications/wingload.desktop
 if [ ! -f "$entry" ]; then
-    fail "no desktop entry $entry"
+    not_ok "no desktop entry $entry"
 else
     problems="$(desktop-file-validate "$entry" 2>&1 || echo "desktop-file-validate failed")"
     if [ -z "$problems" ]; then
         pass "desktop entry $entry is valid"
     else
-        fail "desktop entry: $problems"
+        not_ok "desktop entry: $problems"
     fi
     exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
     if command -v "$exec_program" >/dev/null; then
         pass "the entry's Exec=$exec_program is on the PATH"
     else
-        fail "the entry's Exec=$exec_program is not on the PATH"
+        not_ok "the entry's Exec=$exec_program is not on the PATH"
     fi
     icon="$(sed -n 's/^Icon=//p' "$entry")"
     for size in 48 128 256; do
         file="/usr/share/icons/hicolor/${size}x$size/apps/$icon.png"
         if [ ! -f "$file" ]; then
-            fail "no icon $file"
+            not_ok "no icon $file"
         elif [ "$(identify -format '%wx%h' "$file")" != "${size}x$size" ]; then
-            fail "$file is $(identify -format '%wx%h' "$file"), not ${size}x$size"
+            not_ok "$file is $(identify -format '%wx%h' "$file"), not ${size}x$size"
         else
             pass "icon $file"
         fi
@@ -96,48 +109,13 @@ else
     if [ -f "$file" ] && tr '\n' ' ' <"$file" | grep -q '<svg[^>]*viewBox='; then
         pass "icon $file"
     else
-        fail "no scalable icon $file"
+        not_ok "no scalable icon $file"
     fi
 fi
 
 # --- the program on an X server of its own
-sim_pid=""
-app_pid=""
-x_pid=""
-cleanup() {
-    for pid in "$app_pid" "$sim_pid" "$x_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-give_up() {
-    fail "$*"
-    for log in sim.log app.log; do
-        echo "--- $log"
-        cat "$work/$log" 2>/dev/null || true
-    done
-    import -window root "$out/failed.png" 2>/dev/null && echo "screen when it failed: $out/failed.png"
-    exit 1
-}
-wait_for() { # what, command...: every 0.1 s for at most 30 s
-    local what="$1"
-    shift
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    give_up "$what"
-}
-
-# A session of the user's own: settings from the defaults, a private runtime folder.
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 Xvfb -displayfd 3 -screen 0 1680x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-x_pid=$!
+also_stop+=($!)
 display_known() { [ -s "$work/display" ]; }
 wait_for "Xvfb did not start: $(cat "$work/xvfb.log")" display_known
 DISPLAY=":$(head -1 "$work/display")"
@@ -149,47 +127,21 @@ if [ "$status" -eq 0 ] && [ "$(wc -l <"$work/version")" -eq 1 ] &&
     grep -qx 'wingload [0-9][0-9.]*' "$work/version"; then
     pass "wingload --version: $(cat "$work/version")"
 else
-    fail "wingload --version: status $status: $(head -3 "$work/version")"
+    not_ok "wingload --version: status $status: $(head -3 "$work/version")"
 fi
 
-password="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)"
-WINGLOAD_SIM_PASSWORD="$password" wingload-sim --port 0 --user "$(id -un)" \
-    >"$work/sim.out" 2>"$work/sim.log" &
-sim_pid=$!
-port_known() { grep -q '^PORT ' "$work/sim.out" 2>/dev/null; }
-wait_for "wingload-sim did not report its port" port_known
-port="$(sed -n 's/^PORT //p' "$work/sim.out")"
-
-wingload --port "$port" >"$work/app.log" 2>&1 &
-app_pid=$!
-window=""
-find_window() {
-    window="$(xdotool search --onlyvisible --name '^ОТЛАДКА клиента консоли' 2>/dev/null | head -1)"
-    [ -n "$window" ]
-}
-wait_for "the client window did not show" find_window
+start_sim wingload-sim
+# As the desktop starts it: Qt picks its platform itself.
+program_platform=""
+start_program wingload --port "$port"
+wait_for "the client window did not show" find_client
 pass "the client window shows"
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-in_sim_log() { grep -qF "$1" "$work/sim.log"; }
-# The client window's controls at their places in the window (centre points).
-click "$window" 262 112 # the password
-xdotool type --delay 5 "$password"
-click "$window" 421 58 # Connect
-wait_for "the login was not accepted" in_sim_log "login of \"$(id -un)\" accepted"
+log_in "$window"
 pass "logged in to wingload-sim on port $port"
-click "$window" 268 208 # Читать
+click "$window" "${BUTTON_READ[@]}"
 wait_for "\"Читать\" fetched no record" in_sim_log ": REC1 "
 pass "one record fetched"
-xdotool windowmove "$window" 0 0
-click "$window" 422 161 # Открыть
-console=""
-find_console() {
-    console="$(xdotool search --onlyvisible --name '^  Консоль для наблюдения' 2>/dev/null | head -1)"
-    [ -n "$console" ]
-}
-wait_for "\"Открыть\" showed no console" find_console
-# No window manager under Xvfb to keep the two apart.
-xdotool windowmove "$console" 760 0
+open_console "$window"
 sleep 1
 pass "the console shows"
 import -window root "$out/screen.png"
@@ -204,17 +156,17 @@ sky="$(convert "$out/console.png" -crop 200x120+30+120 +repage \
 if awk -v s="$sky" 'BEGIN { split(s, v, " "); exit !(v[2] - v[1] > 0.03 && v[3] > 0.005) }'; then
     pass "the aircraft picture shows behind the gauges"
 else
-    fail "no aircraft picture behind the gauges (red, blue, spread: $sky)"
+    not_ok "no aircraft picture behind the gauges (red, blue, spread: $sky)"
 fi
 
-kill -0 "$app_pid" 2>/dev/null || give_up "the program ended by itself"
+program_running || fail "the program ended by itself"
 if [ -s "$work/app.log" ]; then
-    fail "the program reported: $(head -5 "$work/app.log")"
+    not_ok "the program reported: $(head -5 "$work/app.log")"
 else
     pass "the program reported nothing (no missing translation, font or plugin)"
 fi
-if grep -qF "$password" "$work/sim.log" "$work/app.log"; then
-    fail "the password shows in a log"
+if password_in_logs; then
+    not_ok "the password shows in a log"
 fi
 
 if [ "$failures" -ne 0 ]; then

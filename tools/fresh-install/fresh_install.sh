@@ -99,12 +99,17 @@ echo "== the test's own tools, after the package"
 in_root apt-get install -y -qq --no-install-recommends xvfb xdotool imagemagick man-db \
     desktop-file-utils >"$root.tools.log" 2>&1 || { tail -n 20 "$root.tools.log"; echo "FAIL: the test's tools did not install"; exit 1; }
 in_root useradd --create-home --shell /bin/bash "$user"
-install -m 755 "$here/check_installed.sh" "$root/usr/local/bin/check_installed.sh"
+# The check, with the program driver it shares with the tests where it looks for it: laid out
+# as in the source tree.
+checks=/usr/local/lib/wingload-check
+install -D -m 755 "$here/check_installed.sh" "$root$checks/tools/fresh-install/check_installed.sh"
+install -D -m 644 -t "$root$checks/tests/support" "$here/../../tests/support/program_driver.sh" \
+    "$here/../../tests/support/wait_for.sh"
 
 echo "== as $user"
 status=0
 # A fresh login: the user's environment, with the UTF-8 locale every Debian system has.
 chroot "$root" /usr/bin/env -i LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-    su --login "$user" --whitelist-environment=LANG -c /usr/local/bin/check_installed.sh || status=$?
+    su --login "$user" --whitelist-environment=LANG -c "$checks/tools/fresh-install/check_installed.sh" || status=$?
 echo "screenshots: $root/home/$user/fresh-install/"
 exit "$status"

@@ -34,37 +34,13 @@ if [ -z "${WL_SOAK_DISPLAY_STARTED:-}" ]; then
         bash "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/on_own_display.sh" "$0" "$@"
 fi
 
-work="$(mktemp -d)"
-sim_pid=""
-app_pid=""
-cleanup() {
-    for pid in "$app_pid" "$sim_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# The program starts from its defaults and keeps its settings here, never in the user's.
-export XDG_CONFIG_HOME="$work/config"
-unset WINGLOAD_RECORD
-
-fail() {
-    echo "program soak: FAILED: $*"
-    tail -5 "$work/sim.log" 2>/dev/null || true
-    tail -5 "$work/app.log" 2>/dev/null || true
-    exit 1
-}
-
-# shellcheck source=/dev/null
-source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/wait_for.sh"
-
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-served() { grep -c ': REC1 ' "$work/sim.log" || true; }
-in_sim_log() { grep -qF "$1" "$work/sim.log"; }
-windows_of_program() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+# shellcheck source-path=SCRIPTDIR
+# shellcheck source=../../tests/support/program_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/program_driver.sh"
+driver_start
+# The simulator's log of a long run is long: its last lines say what happened.
+fail_heading="program soak: FAILED:"
+fail_log_lines=5
 
 # The process's CPU seconds (user and system, all its threads) and resident KiB.
 cpu_seconds() {
@@ -76,69 +52,25 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 anon_kib() { awk '/^RssAnon:/ { print $2 }' "/proc/$app_pid/status"; }
 now() { date +%s.%N; }
 
-# The controls, at their places in the client window and the console (centre points).
-EDIT_PASSWORD=(262 112)
-BUTTON_CONNECT=(421 58)
-BUTTON_OPEN=(422 161)
-LIST_READ_MODE=(84 208)
-EDIT_PERIOD=(192 208)
-GAUGE_VIBROMETER2=($((16 + 346 + 60)) $((106 + 142 + 10)))
-RADIO_OSC_ON=(433 41)
-FLOATING_OSC_AREA="515,138,290,155" # its chart, at its first place in the console
-
-user="$(id -un)"
-password="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)"
-WINGLOAD_SIM_PASSWORD="$password" "$SIM" --port 0 --user "$user" \
-    >"$work/sim.out" 2>"$work/sim.log" &
-sim_pid=$!
-wait_for "the simulator did not report its port" grep -q '^PORT ' "$work/sim.out"
-port="$(sed -n 's/^PORT //p' "$work/sim.out")"
-
-QT_QPA_PLATFORM=xcb "$APP" --port "$port" >"$work/app.log" 2>&1 &
-app_pid=$!
-find_window() {
-    window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^ОТЛАДКА клиента консоли' \
-        2>/dev/null | head -1)"
-    [ -n "$window" ]
-}
-wait_for "the client window did not show" find_window
+start_sim "$SIM"
+start_program "$APP" --port "$port"
+wait_for "the client window did not show" find_client "$app_pid"
 xdotool windowmove "$window" 0 0
+log_in "$window"
 
-click "${EDIT_PASSWORD[@]}"
-xdotool type --delay 5 "$password"
-click "${BUTTON_CONNECT[@]}"
-wait_for "the login was not accepted" in_sim_log "login of \"$user\" accepted"
-
-# The fastest period, then reading on the timer: open the list, and once it shows, take the
-# next item.
-click "${EDIT_PERIOD[@]}"
-xdotool key ctrl+a
-xdotool type --delay 5 "20"
-xdotool key Tab
-click "${LIST_READ_MODE[@]}"
-popup_open() { [ "$(windows_of_program)" -ge 2 ]; }
-wait_for "the read-mode list did not open" popup_open
-xdotool key Down Return
-popup_closed() { [ "$(windows_of_program)" -eq 1 ]; }
-wait_for "the read-mode list did not close" popup_closed
+# The fastest period, then reading on the timer.
+retype_field "$window" "${EDIT_PERIOD[@]}" 20
+read_on_timer "$window"
 first_read() { [ "$(served)" -ge 1 ]; }
 wait_for "the timer read nothing" first_read
 
-click "${BUTTON_OPEN[@]}"
-console=""
-find_console() {
-    console="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^  Консоль для наблюдения' \
-        2>/dev/null | head -1)"
-    [ -n "$console" ]
-}
-wait_for "\"Открыть\" showed no console" find_console
-xdotool windowmove "$console" 760 0
+open_console "$window"
 sleep 1 # the console takes clicks once it is mapped where it was moved
-xdotool mousemove --window "$console" "${GAUGE_VIBROMETER2[@]}" click 1
-xdotool mousemove --window "$console" "${RADIO_OSC_ON[@]}" click 1
+click "$console" "${GAUGE_VIBROMETER2[@]}"
+click "$console" "${RADIO_OSC_ON[@]}"
 # While the windows settle (fonts, caches), before the count starts: the curve of
 # "Виброметр 2" (up to 105 of 150, yellow from 60, red from 90) takes its zones' colours.
-curve="$("$SHOT" "$console" "$work/oscillograph.png" --for 8 "$FLOATING_OSC_AREA")"
+curve="$(picture_of "$console" "$work/oscillograph.png" --for 8 "$FLOATING_OSC_AREA")"
 for colour in green yellow red; do
     grep -qw "$colour" <<<"$curve" ||
         fail "the floating oscillograph's curve was never $colour: $curve (${WL_SOAK_SHOT:-})"
@@ -156,7 +88,7 @@ total="$(awk -v m="$MINUTES" 'BEGIN { print m * 60 }')"
 minute=0
 while :; do
     sleep 1
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+    program_running || fail "the program ended"
     elapsed="$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')"
     if awk -v e="$elapsed" -v m="$((minute + 1))" 'BEGIN { exit !(e >= 60 * m) }'; then
         minute=$((minute + 1))
