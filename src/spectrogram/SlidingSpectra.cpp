@@ -129,12 +129,14 @@ void TSlidingSpectra::ComputeSpectra(std::int64_t timeMs) {
 }
 
 void TSlidingSpectra::Analyse(TChannel& channel) {
-    // The ring from its oldest reading on, RingHead being where the next one will go.
+    // The ring from its oldest reading on (RingHead, where the next one will go), in two runs.
+    const int tail = WindowSize - RingHead;
+    std::copy_n(channel.Ring.begin() + RingHead, tail, channel.Window.begin());
+    std::copy_n(channel.Ring.begin(), RingHead, channel.Window.begin() + tail);
     const bool weighted = Shape.Function != TWindowFunction::Rectangular;
-    for (int k = 0; k < WindowSize; ++k) {
-        const Extended sample = channel.Ring[std::size_t((RingHead + k) % WindowSize)];
-        channel.Window[std::size_t(k)] = weighted ? sample * Shape.Weights[std::size_t(k)] : sample;
-    }
+    if (weighted)
+        for (int k = 0; k < WindowSize; ++k)
+            channel.Window[std::size_t(k)] *= Shape.Weights[std::size_t(k)];
     channel.Engine->Compute(channel.Window.data(), High);
     for (int n = 0; n < HarmonicCount; ++n) {
         const Extended a = channel.Engine->Amplitude(std::uint16_t(n));

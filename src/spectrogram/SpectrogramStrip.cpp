@@ -78,7 +78,10 @@ void TSpectrogramStrip::AddNewest() {
     const double* newest = history.Values(history.Count() - 1, ChannelIndex);
     Pixels.AddRow(newest);
     Pixels.DrawPanel(newest, Spectra.Stats(ChannelIndex));
-    update();
+    // A new row moves the picture, its clock labels and the panel; title, axis and legend stay.
+    const QRect picture = PictureRect();
+    update(QRect(0, picture.top() - 6, picture.right() + 1, picture.height() + 12));
+    update(PanelRect());
 }
 
 void TSpectrogramStrip::showEvent(QShowEvent* event) {

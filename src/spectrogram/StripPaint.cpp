@@ -9,6 +9,7 @@
 #include "TextFormat.h"
 
 #include <QDateTime>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -28,7 +29,7 @@ QFont SmallFont() {
 
 } // namespace
 
-void TSpectrogramStrip::paintEvent(QPaintEvent*) {
+void TSpectrogramStrip::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect picture = PictureRect();
     QFont title(QStringLiteral("Arial"));
@@ -43,8 +44,11 @@ void TSpectrogramStrip::paintEvent(QPaintEvent*) {
     p.drawImage(PanelRect().topLeft(), Pixels.Panel());
     p.setFont(SmallFont());
     PaintTimeLabels(p);
-    PaintFrequencyAxis(p);
-    PaintLegend(p);
+    // Axis and legend only where they were asked for: a new row repaints the picture alone.
+    if (event->rect().bottom() > picture.bottom())
+        PaintFrequencyAxis(p);
+    if (event->rect().right() > picture.right())
+        PaintLegend(p);
     PaintMarks(p);
 }
 

@@ -4,9 +4,6 @@
 #include "SpectraHistory.h"
 #include "VisibleStats.h"
 
-#include <QPainter>
-#include <QPolygon>
-
 #include <algorithm>
 #include <cstring>
 
@@ -72,21 +69,32 @@ int TStripPicture::PanelY(int harmonic, double amplitude) const {
 }
 
 void TStripPicture::DrawPanel(const double* newest, const TVisibleStats& stats) {
+    // Straight into the pixels: the painter's polyline of a hundred points costs some 6 µs, as
+    // much as the rest of the strip's work for a spectrum; bars and step lines need no more than
+    // runs of pixels.
     PanelImage.fill(PanelBackground);
-    QPainter p(&PanelImage);
+    const qsizetype stride = PanelImage.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* pixels = reinterpret_cast<QRgb*>(PanelImage.bits());
+    const QRgb bar = BarColour.rgb();
+    for (int n = 0; n < BinCount; ++n)
+        for (int y = PanelY(n, newest[n]); y < PanelHeight; ++y)
+            std::fill_n(pixels + y * stride + n * BinWidth, BinWidth - 1, bar);
+    DrawStepLine(pixels, stride, AverageColour.rgb(), [&stats](int n) { return stats.Average(n); });
+    DrawStepLine(pixels, stride, PeakColour.rgb(), [&stats](int n) { return stats.Peak(n); });
+}
+
+void TStripPicture::DrawStepLine(QRgb* pixels, qsizetype stride, QRgb colour,
+                                 const std::function<double(int)>& Value) {
+    // Each harmonic a level across its BinWidth columns, joined to the next by a riser at the
+    // border between them.
+    int last = -1;
     for (int n = 0; n < BinCount; ++n) {
-        const int top = PanelY(n, newest[n]);
-        p.fillRect(n * BinWidth, top, BinWidth - 1, PanelHeight - top, BarColour);
+        const int y = PanelY(n, Value(n));
+        const int x = n * BinWidth;
+        std::fill_n(pixels + y * stride + x, BinWidth, colour);
+        if (last >= 0)
+            for (int r = std::min(last, y); r <= std::max(last, y); ++r)
+                pixels[r * stride + x] = colour;
+        last = y;
     }
-    QPolygon peak(BinCount);
-    QPolygon average(BinCount);
-    for (int n = 0; n < BinCount; ++n) {
-        const int x = n * BinWidth + BinWidth / 2;
-        peak[n] = QPoint(x, PanelY(n, stats.Peak(n)));
-        average[n] = QPoint(x, PanelY(n, stats.Average(n)));
-    }
-    p.setPen(AverageColour);
-    p.drawPolyline(average);
-    p.setPen(PeakColour);
-    p.drawPolyline(peak);
 }

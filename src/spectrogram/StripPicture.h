@@ -9,11 +9,14 @@
 // the history. Rows above Filled() hold no spectrum yet.
 //
 // The panel holds the newest spectrum as bars, and the peak hold and the average of the visible
-// rows as lines, on the same scale and range as the colours.
+// rows as step lines (a level across each harmonic's columns), on the same scale and range as
+// the colours.
 
 #include "AmplitudeScale.h"
 
 #include <QImage>
+
+#include <functional>
 
 class TSpectraHistory;
 class TVisibleStats;
@@ -50,6 +53,8 @@ public:
 private:
     void ColourRow(int y, const double* amplitudes);
     int PanelY(int harmonic, double amplitude) const;
+    void DrawStepLine(QRgb* pixels, qsizetype stride, QRgb colour,
+                      const std::function<double(int)>& Value);
 
     int BinCount;
     int FilledRows = 0;

@@ -19,22 +19,24 @@ void TVisibleStats::PushPeak(int bin, double value) {
     std::int64_t* queue = &Queues[std::size_t(bin) * std::size_t(SpanCount)];
     int& head = Heads[std::size_t(bin)];
     int& length = Lengths[std::size_t(bin)];
+    const auto wrap = [this](int i) { return i >= SpanCount ? i - SpanCount : i; };
     // The front leaves once the span has moved past it.
     if (length > 0 && queue[head] <= Pushed - SpanCount) {
-        head = (head + 1) % SpanCount;
+        head = wrap(head + 1);
         --length;
     }
     // A spectrum at least as high as those behind it outlives them all.
-    while (length > 0 && Stored(queue[(head + length - 1) % SpanCount], bin) <= value)
+    while (length > 0 && Stored(queue[wrap(head + length - 1)], bin) <= value)
         --length;
-    queue[(head + length) % SpanCount] = Pushed;
+    queue[wrap(head + length)] = Pushed;
     ++length;
 }
 
 void TVisibleStats::Push(const double* values) {
     const bool full = Pushed >= SpanCount;
+    double* slots = &Stored(Pushed, 0);
     for (int b = 0; b < BinCount; ++b) {
-        double& slot = Stored(Pushed, b);
+        double& slot = slots[b];
         if (full)
             Sums[std::size_t(b)] -= slot;
         slot = values[b];
