@@ -102,8 +102,9 @@ void TSpectrogramStrip::PaintLegend(QPainter& p) const {
     p.drawText(QRect(x, bar.bottom() - 10, w, 12), Qt::AlignLeft | Qt::AlignBottom,
                Format(QStringLiteral("%.4g"), range.Low));
     const TSensorConfig& row = SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))];
-    p.drawText(QRect(bar.left(), bar.bottom() + 4, LegendSpace + LegendWidth, 12),
-               Qt::AlignLeft | Qt::AlignTop, ScaleUnit(Pixels.Scale(), row.Units));
+    // The unit between the top and the middle label, clear of the frequency axis below.
+    p.drawText(QRect(x, bar.top() + bar.height() / 4 - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
+               ScaleUnit(Pixels.Scale(), row.Units));
     const QRect panel = PanelRect();
     p.setPen(PeakInk);
     p.drawText(panel.right() + 9, panel.top() + 10, QStringLiteral("— пик"));
