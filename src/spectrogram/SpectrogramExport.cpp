@@ -53,6 +53,7 @@ TStatus TSpectrogramForm::SavePicture(const QString& fileName) const {
 TStatus TSpectrogramForm::SaveMatrix(int channel, const QString& fileName) const {
     const TSpectrogramStrip* strip = Strip(channel);
     std::vector<double> frequencies;
+    frequencies.reserve(TSlidingSpectra::HarmonicCount);
     for (int n = 0; n < TSlidingSpectra::HarmonicCount; ++n)
         frequencies.push_back(double(Engine->NominalFrequency(channel, n)));
     QByteArray text;

@@ -23,13 +23,13 @@ std::vector<Extended> CosineSeries(int high, const Extended* c, int count) {
 std::vector<Extended> Weights(TWindowFunction function, int high) {
     switch (function) {
     case TWindowFunction::Hann: {
-        static constexpr std::array<Extended, 2> hann = {0.5L, -0.5L};
-        return CosineSeries(high, hann.data(), int(hann.size()));
+        static constexpr std::array<Extended, 2> HannTerms = {0.5L, -0.5L};
+        return CosineSeries(high, HannTerms.data(), int(HannTerms.size()));
     }
     case TWindowFunction::FlatTop: {
-        static constexpr std::array<Extended, 5> hft95 = {1.0L, -1.9383379L, 1.3045202L,
-                                                          -0.4028270L, 0.0350665L};
-        return CosineSeries(high, hft95.data(), int(hft95.size()));
+        static constexpr std::array<Extended, 5> Hft95Terms = {1.0L, -1.9383379L, 1.3045202L,
+                                                               -0.4028270L, 0.0350665L};
+        return CosineSeries(high, Hft95Terms.data(), int(Hft95Terms.size()));
     }
     case TWindowFunction::Rectangular:
         break;

@@ -160,7 +160,8 @@ void TestSlidingSpectra::historyKeepsTheNewestRows() {
     QCOMPARE(spectra.History().Capacity(), 75); // 600 s at 20 ms over 401 readings a row
     // Sensor 0 carries harmonic 5 at an amplitude that rises by 1 with every row.
     for (std::int64_t j = 0; j < 401 * 80; ++j) {
-        const Extended amplitude = 1 + Extended(j / 401);
+        const std::int64_t row = j / 401; // the row the reading's window makes
+        const Extended amplitude = 1 + Extended(row);
         spectra.AddReading(ToneReading({{0, 5, amplitude}}, j), 1000 + j);
     }
     const TSpectraHistory& h = spectra.History();

@@ -102,29 +102,29 @@ void TestSpectrogramScale::colourIndexSpansTheRange() {
     QCOMPARE(Viridis.back(), 0xfde725u);  // … to yellow
 }
 
-// Against the peak and the mean of the last span values counted out by hand, at every step of
+// Against the peak and the mean of the last Span values counted out by hand, at every step of
 // a random series with runs up and down, before and after the span has filled, and after a
 // clear.
 void TestSpectrogramScale::peakAndAverageFollowTheSpan() {
-    constexpr int bins = 3;
-    constexpr int span = 7;
-    TVisibleStats stats(bins, span);
+    constexpr int Bins = 3;
+    constexpr int Span = 7;
+    TVisibleStats stats(Bins, Span);
     QCOMPARE(stats.Peak(0), 0.0);
     std::mt19937_64 random(3);
     std::uniform_real_distribution<double> unit(0, 10);
-    std::vector<std::array<double, bins>> pushed;
+    std::vector<std::array<double, Bins>> pushed;
     for (int step = 0; step < 200; ++step) {
         if (step == 120) {
             stats.Clear();
             pushed.clear();
         }
         // Bin 0 random, bin 1 falling (its peak always the oldest), bin 2 rising.
-        const std::array<double, bins> v = {unit(random), 1000.0 - step, double(step)};
+        const std::array<double, Bins> v = {unit(random), 1000.0 - step, double(step)};
         stats.Push(v.data());
         pushed.push_back(v);
-        const int count = std::min<int>(span, int(pushed.size()));
+        const int count = std::min<int>(Span, int(pushed.size()));
         QCOMPARE(stats.Count(), count);
-        for (int b = 0; b < bins; ++b) {
+        for (int b = 0; b < Bins; ++b) {
             double peak = 0;
             double sum = 0;
             for (int i = 0; i < count; ++i) {
