@@ -40,6 +40,22 @@ Extended ValueAsRead(double value) {
 }
 
 bool CheckReadingsFit(const TSimConfig& config, QString& reason) {
+    // Tones between harmonics do not repeat every kPeriod readings: their amplitudes, and the
+    // noise, must add up to a finite number, which bounds every reading.
+    for (int s = 0; s < Rec1VibrometerCount; ++s) {
+        bool fractional = false;
+        double bound = std::abs(config.Noise) * VibrometerRange(s);
+        for (const THarmonic& h : config.Harmonics)
+            if (h.Sensor == s) {
+                fractional = fractional || h.Index != std::floor(h.Index);
+                bound += std::abs(h.Amplitude);
+            }
+        if (fractional && !std::isfinite(bound)) {
+            reason = QStringLiteral("the harmonics of %1 add up beyond what a field can carry")
+                         .arg(QLatin1String(ChannelColumnName(s)));
+            return false;
+        }
+    }
     for (std::uint64_t seq = 0; seq < kPeriod; ++seq) {
         const TValues values = SimReading(config, seq);
         for (int i = 0; i < Rec1ValueCount; ++i)

@@ -28,6 +28,16 @@ double Quantise(double v) {
     return std::round(v * 1e6) / 1e6 + 0.0; // + 0.0 turns -0 into 0
 }
 
+// h·seq modulo kPeriod: where in its period of kPeriod readings harmonic h stands at reading
+// seq. Whole in whole numbers, so that far-off readings keep every digit; a fractional h
+// (a tone between harmonics, which no period of kPeriod readings repeats) from the reading
+// itself, exact for halves and quarters.
+double Turns(double h, std::uint64_t seq) {
+    if (h == std::floor(h))
+        return double((std::int64_t(h) * std::int64_t(seq % kPeriod)) % kPeriod);
+    return double(std::fmod((long double)h * (long double)seq, (long double)kPeriod));
+}
+
 } // namespace
 
 std::uint64_t SplitMix(std::uint64_t x) {
@@ -68,13 +78,13 @@ bool ParseHarmonics(const QString& text, std::vector<THarmonic>& out, QString& e
         THarmonic h;
         if (parts.size() == 3 || parts.size() == 4) {
             h.Sensor = parts[0].toInt(&ok[0]);
-            h.Index = parts[1].toInt(&ok[1]);
+            h.Index = parts[1].toDouble(&ok[1]);     // C locale: "." is the separator
             h.Amplitude = parts[2].toDouble(&ok[2]); // C locale: "." is the separator
             if (parts.size() == 4)
                 h.PhaseDeg = parts[3].toDouble(&ok[3]);
         }
-        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || !std::isfinite(h.Amplitude) ||
-            !std::isfinite(h.PhaseDeg)) {
+        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || !std::isfinite(h.Index) ||
+            !std::isfinite(h.Amplitude) || !std::isfinite(h.PhaseDeg)) {
             error = QStringLiteral("\"%1\" is not sensor:harmonic:amplitude[:phase]").arg(item);
             return false;
         }
@@ -102,12 +112,11 @@ void ApplyHarmonics(TSimConfig& config, const std::vector<THarmonic>& given) {
 
 TValues SimReading(const TSimConfig& config, std::uint64_t seq) {
     TValues v{};
-    const int n = int(seq % kPeriod);
     for (const THarmonic& h : config.Harmonics) {
         if (h.Sensor < 0 || h.Sensor >= Rec1VibrometerCount)
             continue;
-        const double angle = kTwoPi * double((std::int64_t(h.Index) * n) % kPeriod) / kPeriod +
-                             h.PhaseDeg * std::numbers::pi / 180;
+        const double angle =
+            kTwoPi * Turns(h.Index, seq) / kPeriod + h.PhaseDeg * std::numbers::pi / 180;
         v[h.Sensor] += h.Amplitude * std::sin(angle);
     }
     if (config.Noise != 0)

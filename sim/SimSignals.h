@@ -1,10 +1,12 @@
 #pragma once
 // What the simulator measures: the twelve values of one REC1 record for a sequence number.
 //
-// Vibrometer s gives sample n as sum_k A_k * sin(2*pi*k*n/400 + phi_k), so any 401
+// Vibrometer s gives sample n as sum_k A_k * sin(2*pi*h_k*n/400 + phi_k), so any 401
 // consecutive records span one period of 400 intervals and their spectrum shows clean peaks
-// at the configured harmonic indices. Everything is a pure function of the configuration and
-// the sequence number, so a test can compute what the simulator sends.
+// at the configured harmonic indices. A fractional harmonic number h (2.5) is a tone between two
+// harmonics, for testing leakage and window functions; it does not repeat every 400 readings.
+// Everything is a pure function of the configuration and the sequence number, so a test can compute
+// what the simulator sends.
 
 #include "Rec1Layout.h"
 
@@ -21,7 +23,7 @@ constexpr int kMaxHarmonic = 200; // the highest index 400 intervals can show
 
 struct THarmonic {
     int Sensor = 0;
-    int Index = 0;
+    double Index = 0; // the harmonic number, whole or fractional, 0 … kMaxHarmonic
     double Amplitude = 0;
     double PhaseDeg = 0;
 };
@@ -48,8 +50,9 @@ double VibrometerRange(int sensor);
 // Harmonics that stay within each vibrometer's scale and now and then reach its yellow zone.
 TSimConfig DefaultConfig();
 
-// "sensor:harmonic:amplitude[:phase-degrees],..." e.g. "0:3:5.0,0:7:2.0". False with a reason
-// on any malformed item, a sensor outside 0..5, an index outside 0..200 or a bad number.
+// "sensor:harmonic:amplitude[:phase-degrees],..." e.g. "0:3:5.0,0:7:2.0,1:2.5:3" (the harmonic
+// may be fractional, "." its decimal point). False with a reason on any malformed item, a sensor
+// outside 0..5, a harmonic outside 0..200 or a bad number.
 bool ParseHarmonics(const QString& text, std::vector<THarmonic>& out, QString& error);
 
 // The given harmonics replace the defaults of the sensors they name; other sensors keep theirs.

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption harmonics(
         QStringLiteral("harmonics"),
         QStringLiteral("Vibrometer harmonics sensor:harmonic:amplitude[:phase-degrees],... "
-                       "(e.g. 0:3:5.0,0:7:2.0); they replace the defaults of the sensors named."),
+                       "(e.g. 0:3:5.0,0:7:2.0); they replace the defaults of the sensors named. "
+                       "A fractional harmonic (0:2.5:3) is a tone half-way between two."),
         QStringLiteral("LIST"));
     const QCommandLineOption noise(
         QStringLiteral("noise"),

@@ -182,7 +182,7 @@ void TestSimCore::harmonicsGiveCleanPeaks() {
     std::map<int, double> expected;
     for (const auto& h : c.Harmonics)
         if (h.Sensor == sensor)
-            expected[h.Index] += h.Amplitude;
+            expected[int(h.Index)] += h.Amplitude;
     QVERIFY(!expected.empty());
     for (int k = 0; k <= 200; ++k) {
         const double a = Amplitude(c, sensor, k, 777); // any 400 consecutive readings
@@ -269,7 +269,8 @@ void TestSimCore::fullPrecisionGivesExactAmplitudes() {
         c.FullPrecision = full;
         double worst = 0;
         for (const sim::THarmonic& h : c.Harmonics)
-            worst = std::max(worst, std::abs(Amplitude(c, h.Sensor, h.Index, 12345) - h.Amplitude));
+            worst = std::max(worst,
+                             std::abs(Amplitude(c, h.Sensor, int(h.Index), 12345) - h.Amplitude));
         if (full)
             QVERIFY2(worst < 1e-12, qPrintable(QString::number(worst)));
         else
