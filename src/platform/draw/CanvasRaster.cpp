@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
+
+using i64 = std::int64_t;
 
 inline void Put(uchar* p, TColor c) {
     p[0] = uchar(c & 0xFF);
@@ -43,6 +46,123 @@ Interval AtLeastZero(double a, double b) {
     return a > 0 ? Interval{-b / a, Inf} : Interval{-Inf, -b / a};
 }
 
+// The platform's stepping of a line that is neither level nor upright: along the major axis
+// one pixel at a time, a step on the minor axis when the error term says so, with ties broken
+// towards the start in four of the eight directions. The k-th pixel's minor offset has a
+// closed form, so a walk can start and stop at the bitmap's edges.
+struct LineSteps {
+    bool XMajor;
+    i64 Major, Minor;           // the deltas' sizes along the two axes
+    i64 Tie;                    // 1 where a tie steps on the minor axis, else 0
+    int MajorStep, MinorStep;   // +1 or -1
+    i64 MajorStart, MinorStart; // the first pixel
+
+    LineSteps(int x0, int y0, int x1, int y1) {
+        const i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
+        XMajor = std::abs(dx) > std::abs(dy);
+        const int octant = dy > 0 ? (dx > 0 ? (dx > dy ? 1 : 2) : (-dx > dy ? 4 : 3))
+                                  : (dx < 0 ? (-dx > -dy ? 5 : 6) : (dx > -dy ? 8 : 7));
+        Tie = (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 1 : 0;
+        Major = XMajor ? std::abs(dx) : std::abs(dy);
+        Minor = XMajor ? std::abs(dy) : std::abs(dx);
+        MajorStep = (XMajor ? dx : dy) > 0 ? 1 : -1;
+        MinorStep = (XMajor ? dy : dx) > 0 ? 1 : -1;
+        MajorStart = XMajor ? x0 : y0;
+        MinorStart = XMajor ? y0 : x0;
+    }
+    // The minor coordinate of pixel k. 2 k minor reaches 2^65 for a line across the whole
+    // integer range: 128-bit products.
+    i64 MinorAt(i64 k) const {
+        const __int128 num = __int128(2) * k * Minor - Major + Tie, den = 2 * Major;
+        return MinorStart + MinorStep * i64(num >= 0 ? (num + den - 1) / den : -((-num) / den));
+    }
+    // The error term of the walk at pixel k, whose minor coordinate is m; it stays within a few
+    // times the deltas.
+    i64 ErrorAt(i64 k, i64 m) const {
+        return i64(__int128(2) * Minor - Major + __int128(2) * k * Minor -
+                   __int128(2) * ((m - MinorStart) * MinorStep) * Major);
+    }
+};
+
+// Pixels First..Last of a walk; the first one's minor coordinate.
+struct StepRange {
+    i64 First, Last, FirstMinor;
+};
+
+// The pixels of the walk (k = 0 .. Major - 1, the end point left out) that lie on a bitmap
+// majorLimit pixels along the major axis and minorLimit along the minor one; none when the
+// line misses it.
+std::optional<StepRange> VisibleSteps(const LineSteps& s, i64 majorLimit, i64 minorLimit) {
+    i64 kFirst = 0, kLast = s.Major - 1;
+    // The major coordinate within 0 .. majorLimit - 1.
+    if (s.MajorStep > 0) {
+        kFirst = std::max<i64>(kFirst, -s.MajorStart);
+        kLast = std::min(kLast, majorLimit - 1 - s.MajorStart);
+    } else {
+        kFirst = std::max(kFirst, s.MajorStart - (majorLimit - 1));
+        kLast = std::min(kLast, s.MajorStart);
+    }
+    if (kFirst > kLast)
+        return std::nullopt;
+    // The minor coordinate moves monotonically with k: bisect for the first and last pixel
+    // inside the bitmap on that axis too.
+    auto before = [&](i64 k) { // the pixel lies before the bitmap along the walk
+        const i64 m = s.MinorAt(k);
+        return s.MinorStep > 0 ? m < 0 : m >= minorLimit;
+    };
+    auto after = [&](i64 k) {
+        const i64 m = s.MinorAt(k);
+        return s.MinorStep > 0 ? m >= minorLimit : m < 0;
+    };
+    i64 lo = kFirst, hi = kLast + 1; // first k not before the bitmap
+    while (lo < hi) {
+        const i64 mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    kFirst = lo;
+    hi = kLast + 1; // first k after the bitmap
+    while (lo < hi) {
+        const i64 mid = lo + (hi - lo) / 2;
+        if (after(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    kLast = lo - 1;
+    if (kFirst > kLast)
+        return std::nullopt;
+    const i64 m = s.MinorAt(kFirst);
+    if (m < 0 || m >= minorLimit)
+        return std::nullopt;
+    return StepRange{kFirst, kLast, m};
+}
+
+// The platform's line walk over the pixels of `range`.
+void WalkLine(Raster& r, const LineSteps& s, StepRange range, TColor c) {
+    i64 a = s.MajorStart + s.MajorStep * range.First;
+    i64 m = range.FirstMinor;
+    i64 err = s.ErrorAt(range.First, m);
+    // Copies: the pixels written in the loop could otherwise alias the steps.
+    const bool xMajor = s.XMajor;
+    const i64 major = s.Major, minor = s.Minor, tie = s.Tie;
+    const int majorStep = s.MajorStep, minorStep = s.MinorStep;
+    for (i64 k = range.First; k <= range.Last; ++k) {
+        if (xMajor)
+            r.Plot(int(a), int(m), c);
+        else
+            r.Plot(int(m), int(a), c);
+        if (err + tie > 0) {
+            m += minorStep;
+            err += 2 * minor - 2 * major;
+        } else {
+            err += 2 * minor;
+        }
+        a += majorStep;
+    }
+}
 } // namespace
 
 // A pixel coordinate computed in floating point, held within a margin around any bitmap so
@@ -118,7 +238,6 @@ void Raster::Blend(int x, int y, TColor c, int cover) {
 }
 
 void Raster::Line(int x0, int y0, int x1, int y1, TColor c) {
-    using i64 = std::int64_t;
     if (y0 == y1) {
         if (x0 != x1)
             Span(y0, x0 < x1 ? x0 : x1 + 1, x0 < x1 ? x1 - 1 : x0, c);
@@ -131,108 +250,17 @@ void Raster::Line(int x0, int y0, int x1, int y1, TColor c) {
             Plot(x0, y, c);
         return;
     }
-    // The platform's stepping: along the major axis one pixel at a time, a step on the minor
-    // axis when the error term says so, with ties broken towards the start in four of the
-    // eight directions. The k-th pixel's minor offset has a closed form, so the walk can
-    // start and stop at the bitmap's edges.
-    const i64 dx = i64(x1) - x0, dy = i64(y1) - y0;
-    const bool xMajor = std::abs(dx) > std::abs(dy);
-    const int octant = dy > 0 ? (dx > 0 ? (dx > dy ? 1 : 2) : (-dx > dy ? 4 : 3))
-                              : (dx < 0 ? (-dx > -dy ? 5 : 6) : (dx > -dy ? 8 : 7));
-    const i64 tie = (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 1 : 0;
-    const i64 major = xMajor ? std::abs(dx) : std::abs(dy);
-    const i64 minor = xMajor ? std::abs(dy) : std::abs(dx);
-    const int majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
-    const int minorStep = (xMajor ? dy : dx) > 0 ? 1 : -1;
-    const i64 majorStart = xMajor ? x0 : y0, minorStart = xMajor ? y0 : x0;
-    const i64 majorLimit = xMajor ? W : H, minorLimit = xMajor ? H : W;
-    // 2 k minor reaches 2^65 for a line across the whole integer range: 128-bit products.
-    auto minorAt = [&](i64 k) {
-        const __int128 num = __int128(2) * k * minor - major + tie, den = 2 * major;
-        return minorStart + minorStep * i64(num >= 0 ? (num + den - 1) / den : -((-num) / den));
-    };
-    // Pixels k = 0 .. major - 1 (the end point is left out); keep those on the bitmap.
-    i64 kFirst = 0, kLast = major - 1;
+    const LineSteps steps(x0, y0, x1, y1);
     const bool inside =
         x0 >= 0 && x0 < W && y0 >= 0 && y0 < H && x1 >= 0 && x1 < W && y1 >= 0 && y1 < H;
     if (inside) {
-        Walk(xMajor, majorStart, minorStart, majorStep, minorStep, major, minor, tie, 0, major - 1,
-             2 * minor - major, c);
+        WalkLine(*this, steps, {0, steps.Major - 1, steps.MinorStart}, c);
         return;
     }
-    auto clampMajor = [&](i64 lo, i64 hi) { // major coordinate within lo..hi
-        if (majorStep > 0) {
-            kFirst = std::max(kFirst, lo - majorStart);
-            kLast = std::min(kLast, hi - majorStart);
-        } else {
-            kFirst = std::max(kFirst, majorStart - hi);
-            kLast = std::min(kLast, majorStart - lo);
-        }
-    };
-    clampMajor(0, majorLimit - 1);
-    if (kFirst > kLast)
-        return;
-    // The minor coordinate moves monotonically with k: bisect for the first and last pixel
-    // inside the bitmap on that axis too.
-    auto onBitmap = [&](i64 k) {
-        const i64 m = minorAt(k);
-        return m >= 0 && m < minorLimit;
-    };
-    auto before = [&](i64 k) { // the pixel lies before the bitmap along the walk
-        const i64 m = minorAt(k);
-        return minorStep > 0 ? m < 0 : m >= minorLimit;
-    };
-    auto after = [&](i64 k) {
-        const i64 m = minorAt(k);
-        return minorStep > 0 ? m >= minorLimit : m < 0;
-    };
-    {
-        i64 lo = kFirst, hi = kLast + 1; // first k not before the bitmap
-        while (lo < hi) {
-            const i64 mid = lo + (hi - lo) / 2;
-            if (before(mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        kFirst = lo;
-        lo = kFirst;
-        hi = kLast + 1; // first k after the bitmap
-        while (lo < hi) {
-            const i64 mid = lo + (hi - lo) / 2;
-            if (after(mid))
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        kLast = lo - 1;
-    }
-    if (kFirst > kLast || !onBitmap(kFirst))
-        return;
-    const i64 m = minorAt(kFirst);
-    // The error term of the walk at pixel kFirst; it stays within a few times the deltas.
-    const i64 err = i64(__int128(2) * minor - major + __int128(2) * kFirst * minor -
-                        __int128(2) * ((m - minorStart) * minorStep) * major);
-    Walk(xMajor, majorStart + majorStep * kFirst, m, majorStep, minorStep, major, minor, tie,
-         kFirst, kLast, err, c);
-}
-
-void Raster::Walk(bool xMajor, std::int64_t a, std::int64_t m, int majorStep, int minorStep,
-                  std::int64_t major, std::int64_t minor, std::int64_t tie, std::int64_t kFirst,
-                  std::int64_t kLast, std::int64_t err, TColor c) {
-    for (std::int64_t k = kFirst; k <= kLast; ++k) {
-        if (xMajor)
-            Plot(int(a), int(m), c);
-        else
-            Plot(int(m), int(a), c);
-        if (err + tie > 0) {
-            m += minorStep;
-            err += 2 * minor - 2 * major;
-        } else {
-            err += 2 * minor;
-        }
-        a += majorStep;
-    }
+    const std::optional<StepRange> visible =
+        steps.XMajor ? VisibleSteps(steps, W, H) : VisibleSteps(steps, H, W);
+    if (visible)
+        WalkLine(*this, steps, *visible, c);
 }
 
 void Raster::Ellipse(const QRectF& box, int penWidth, TColor pen, bool fill, TColor brush) {

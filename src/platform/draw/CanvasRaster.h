@@ -51,11 +51,6 @@ public:
 
 private:
     int ToPixel(double v) const;
-    // The platform's line walk from pixel kFirst (at major coordinate a, minor m, error err)
-    // to pixel kLast.
-    void Walk(bool xMajor, std::int64_t a, std::int64_t m, int majorStep, int minorStep,
-              std::int64_t major, std::int64_t minor, std::int64_t tie, std::int64_t kFirst,
-              std::int64_t kLast, std::int64_t err, TColor c);
 
     uchar* Bits;
     int Stride, W, H;
