@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -1,5 +1,5 @@
-// Pens wider than a pixel as regions: a band per segment and the pen's round disc at every
-// point, gathered in a pixel mask and painted at the end.
+// The pens along a polyline: one pixel wide as lines, wider as regions (a band per segment
+// and the pen's round disc at every point) gathered in a pixel mask and painted at the end.
 
 #include "CanvasShapes.h"
 
