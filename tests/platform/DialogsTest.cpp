@@ -102,6 +102,26 @@ void TestPlatform::scriptedMissingAnswerIsFatal() {
     QVERIFY2(!helper.readAllStandardOutput().contains("returned"), "the call returned");
 }
 
+void TestPlatform::scriptedLocalIsNotInstalled() {
+    ScriptedDialogs local(ScriptedDialogs::Local);
+    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
+    {
+        ScriptedDialogs installed;
+        { ScriptedDialogs another(ScriptedDialogs::Local); }
+        // Going, a local one leaves the installed ones in use.
+        QCOMPARE(&TheDialogs(), static_cast<Dialogs*>(&installed));
+    }
+    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
+
+    local.AnswerResult(TModalResult::mrNo);
+    Dialogs& dialogs = local;
+    QCOMPARE(
+        dialogs.Message(TMsgKind::mtConfirmation, QStringLiteral("Replace?"), TMsgButtons::mbYesNo),
+        TModalResult::mrNo);
+    QCOMPARE(local.MessageTexts(), QStringList{QStringLiteral("Replace?")});
+    QVERIFY(local.Answers.empty());
+}
+
 void TestPlatform::qtFilter_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");

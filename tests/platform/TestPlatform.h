@@ -72,6 +72,7 @@ private slots:
     void scriptedRecordsAndAnswers();
     void scriptedMessagesWithOkNeedNoAnswer();
     void scriptedMissingAnswerIsFatal();
+    void scriptedLocalIsNotInstalled();
     void qtFilter_data();
     void qtFilter();
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-Dialogs* Installed = nullptr;
+Dialogs* InUse = nullptr; // the dialogs installed, if any
 
 QtDialogs& QtOnes() {
     static QtDialogs dialogs;
@@ -90,11 +90,11 @@ const char* KindName(ScriptedDialogs::Kind kind) {
 } // namespace
 
 Dialogs& TheDialogs() {
-    return Installed ? *Installed : QtOnes();
+    return InUse ? *InUse : QtOnes();
 }
 
 void SetDialogs(Dialogs* dialogs) {
-    Installed = dialogs;
+    InUse = dialogs;
 }
 
 // ---- Qt's dialogs
@@ -203,12 +203,13 @@ QString QtDialogs::AnyCaseQtFilter(const QString& filter) {
 
 // ---- Scripted dialogs for tests
 
-ScriptedDialogs::ScriptedDialogs() {
-    SetDialogs(this);
+ScriptedDialogs::ScriptedDialogs(Scope scope) {
+    if (scope == Installed)
+        SetDialogs(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs() {
-    if (Installed == this)
+    if (InUse == this)
         SetDialogs(nullptr);
 }
 

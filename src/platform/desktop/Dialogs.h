@@ -1,6 +1,7 @@
 #pragma once
-// The one road to modal dialogs. The program calls TheDialogs(); tests install a
-// ScriptedDialogs that records every call and answers from a queue.
+// The one road to modal dialogs. The program calls TheDialogs(), or the dialogs its owner gave
+// an object; tests install a ScriptedDialogs that records every call and answers from a queue,
+// or hand one to the objects they build.
 
 #include "Colors.h"
 
@@ -87,8 +88,12 @@ public:
         std::optional<TColor> Color;
     };
 
-    ScriptedDialogs();           // installs itself
-    ~ScriptedDialogs() override; // puts Qt's dialogs back
+    // Installed: TheDialogs() gives these while they live. Local: only the objects they are
+    // handed to use them, and TheDialogs() stays as it was.
+    enum Scope { Installed, Local };
+
+    explicit ScriptedDialogs(Scope scope = Installed);
+    ~ScriptedDialogs() override; // an installed one puts Qt's dialogs back
 
     void AnswerResult(TModalResult r) { Answers.push_back({r, std::nullopt, std::nullopt}); }
     void AnswerText(const QString& t) { Answers.push_back({TModalResult::mrOk, t, std::nullopt}); }
