@@ -26,6 +26,8 @@ TResult<std::unique_ptr<TMqttPublisher>> TMqttPublisher::Create(const TBrokerOpt
 }
 
 TMqttPublisher::~TMqttPublisher() {
+    if (!Client)
+        return; // Create failed
     if (Client->State() == TBrokerState::Connected)
         Client->Publish(TopicNames.Publisher, PresencePayload({SessionId, false, UtcMicrosNow()}),
                         1, true);

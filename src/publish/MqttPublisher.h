@@ -45,7 +45,9 @@ struct TPublisherCounts {
 
 class TMqttPublisher {
 public:
-    // Starts connecting in the background; fails only on options that can never work.
+    // Starts connecting in the background; fails on options that cannot work (a TLS file
+    // that cannot be read, a host name that does not resolve) and on a broker whose TLS
+    // certificate does not verify when that shows at once.
     static TResult<std::unique_ptr<TMqttPublisher>> Create(const TBrokerOptions& options);
     // Says "offline" on the presence topic when connected, then disconnects.
     ~TMqttPublisher();
