@@ -48,9 +48,10 @@ struct TBrokerOptions {
     QString CertFile;
     QString KeyFile;
     int KeepAliveSeconds = 10;
-    // After a lost connection the loop thread tries again after Min seconds, doubling up to Max.
+    // After a lost connection the loop thread tries again after Min seconds, doubling up to
+    // Max: a broker that is back is used again within two seconds.
     unsigned ReconnectDelayMin = 1;
-    unsigned ReconnectDelayMax = 4;
+    unsigned ReconnectDelayMax = 2;
     // The publisher's bound on its readings and state messages that the broker has not yet
     // acknowledged; at the bound a reading is counted as not published instead of queued.
     // 500 readings are ten seconds at the fastest polling.

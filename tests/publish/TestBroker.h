@@ -38,6 +38,7 @@ public:
     int TlsPort() const { return Tls; }
     QString CaFile() const;
     const QString& ViewerPassword() const { return ViewerSecret; }
+    const QString& PublisherPassword() const { return PublisherSecret; }
     // The broker's own log so far, for a failing test's message.
     QString Log() const;
 
