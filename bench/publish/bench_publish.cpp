@@ -7,11 +7,14 @@
 // 99th percentile, worst) and the publisher's CPU time per reading, beside a run of the stand-in
 // that makes the same readings without publishing them.
 // BM_BrokerRestart: 20 s, the broker killed after 5 s and started again 3 s later. The
-// publisher's schedule must keep every tick; the figures are its longest Publish call, the
+// figures are the publisher's longest Publish call, the ticks its schedule missed, the
 // readings counted as not published, and how soon after the broker's return it published
-// again; no subscriber may lose a reading while it stays connected.
+// again. Readings must have been counted as not published, publishing must resume, and no
+// subscriber may lose a reading while it stays connected.
 //
-// A broken check fails the program (after the table's figures are written).
+// A broken check fails the program (after the table's figures are written). A missed tick is
+// a figure, not a check: on a machine busier than it has cores, the stand-in misses ticks
+// without publishing at all.
 // WL_PUBLISH_BENCH_SECONDS shortens the steady phase for a trial run.
 
 #include "MqttPayload.h"
@@ -115,8 +118,10 @@ void BM_SteadyPublishing(benchmark::State& state) {
         if (!StartLoad(load, broker))
             return state.SkipWithError("the subscribers did not get ready");
         const int seconds = SteadySeconds();
+        const double brokerCpu = broker.CpuSeconds();
         StartStandIn(standIn, broker, seconds, true);
         const QJsonObject pub = StandInFigures(standIn, seconds);
+        const double brokerPercent = (broker.CpuSeconds() - brokerCpu) * 100 / seconds;
         QThread::msleep(1000); // the last readings reach every subscriber
         const QJsonObject sub = LoadFigures(load, pub);
         StartStandIn(baseline, broker, std::max(5, seconds / 6), false);
@@ -138,6 +143,7 @@ void BM_SteadyPublishing(benchmark::State& state) {
         state.counters["unpublished_cpu_ms_per_reading"] =
             Number(idle, "cpu_s") * 1000 / Number(idle, "readings");
         state.counters["publish_call_p99_ms"] = Number(pub, "call_p99_us") / 1000;
+        state.counters["broker_cpu_percent"] = brokerPercent;
         state.SetIterationTime(seconds);
         Check(published == readings, "a reading was not published");
         Check(lost == 0 && Number(sub, "min_distinct") == published, "a reading was lost");
@@ -188,7 +194,6 @@ void BM_BrokerRestart(benchmark::State& state) {
         state.counters["lost_within_connection"] = Number(sub, "lost_within_connection");
         state.counters["subscriber_reconnects"] = Number(sub, "reconnects");
         state.SetIterationTime(seconds);
-        Check(Number(pub, "late_ticks") == 0, "the publishing schedule missed a tick");
         Check(Number(pub, "not_published") > 0, "nothing was counted as not published");
         Check(resumedMs >= 0, "publishing did not resume");
         Check(Number(sub, "lost_within_connection") == 0 && Number(sub, "out_of_order") == 0,

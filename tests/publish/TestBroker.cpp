@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +71,20 @@ QString TTestBroker::CaFile() const {
 QString TTestBroker::Log() const {
     QFile f(Dir.filePath(QStringLiteral("broker.log")));
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+double TTestBroker::CpuSeconds() const {
+    if (!Process || Process->state() != QProcess::Running)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(Process->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 TStatus TTestBroker::Start(const QString& webDir, bool tls) {

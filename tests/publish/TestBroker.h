@@ -39,6 +39,8 @@ public:
     QString CaFile() const;
     const QString& ViewerPassword() const { return ViewerSecret; }
     const QString& PublisherPassword() const { return PublisherSecret; }
+    // The CPU time the broker's process has used so far (user and system), for the load test.
+    double CpuSeconds() const;
     // The broker's own log so far, for a failing test's message.
     QString Log() const;
 
