@@ -111,7 +111,7 @@ void OnDisconnect(mosquitto*, void* self, int) {
     c->NextTry = Clock::now() + std::chrono::milliseconds(500);
 }
 
-void Serve(std::vector<TClient*> clients) {
+void Serve(const std::vector<TClient*>& clients) {
     std::vector<pollfd> fds;
     std::vector<TClient*> polled;
     Clock::time_point nextMisc = Clock::now();

@@ -95,7 +95,7 @@ QJsonObject StandInFigures(QProcess& p, int seconds) {
 // The subscribers' figures; a gap of the readings the publisher did not publish is no loss.
 QJsonObject LoadFigures(QProcess& load, const QJsonObject& publisher) {
     load.write("STOP " + publisher.value("unpublished").toString().toLatin1() + "\n");
-    const QJsonObject figures = QJsonDocument::fromJson(Line(load, 60000)).object();
+    QJsonObject figures = QJsonDocument::fromJson(Line(load, 60000)).object();
     load.waitForFinished(30000);
     return figures;
 }
@@ -165,8 +165,8 @@ void BM_BrokerRestart(benchmark::State& state) {
             return state.SkipWithError(qPrintable(s.Reason()));
         if (!StartLoad(load, broker))
             return state.SkipWithError("the subscribers did not get ready");
-        constexpr int seconds = 20;
-        StartStandIn(standIn, broker, seconds, true);
+        constexpr int RunSeconds = 20;
+        StartStandIn(standIn, broker, RunSeconds, true);
         if (Line(standIn, 30000) != "START")
             return state.SkipWithError("the stand-in did not start");
         QThread::sleep(5);
@@ -175,7 +175,7 @@ void BM_BrokerRestart(benchmark::State& state) {
         if (const TStatus s = broker.Restart(); !s)
             return state.SkipWithError(qPrintable(s.Reason()));
         const std::int64_t back = UtcMicrosNow();
-        const QJsonObject pub = StandInFigures(standIn, seconds);
+        const QJsonObject pub = StandInFigures(standIn, RunSeconds);
         QThread::msleep(1000);
         const QJsonObject sub = LoadFigures(load, pub);
         if (pub.isEmpty() || sub.isEmpty())
@@ -193,7 +193,7 @@ void BM_BrokerRestart(benchmark::State& state) {
         state.counters["resumed_after_ms"] = resumedMs;
         state.counters["lost_within_connection"] = Number(sub, "lost_within_connection");
         state.counters["subscriber_reconnects"] = Number(sub, "reconnects");
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(RunSeconds);
         Check(Number(pub, "not_published") > 0, "nothing was counted as not published");
         Check(resumedMs >= 0, "publishing did not resume");
         Check(Number(sub, "lost_within_connection") == 0 && Number(sub, "out_of_order") == 0,

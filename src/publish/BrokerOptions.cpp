@@ -85,11 +85,11 @@ TResult<TBrokerAddress> ParseBrokerUrl(const QString& url) {
                                      "as options"));
     if (rest.contains(u'?'))
         return Refuse(QStringLiteral("no query in the address"));
-    if (const TStatus s = ReadAuthority(authority, address); !s)
+    if (TStatus s = ReadAuthority(authority, address); !s)
         return Refuse(s.Reason());
     if (slash < 0)
         return Refuse(QStringLiteral("no topic prefix after the host"));
-    if (const TStatus s = ReadPrefix(rest.mid(slash + 1), address); !s)
+    if (TStatus s = ReadPrefix(rest.mid(slash + 1), address); !s)
         return Refuse(s.Reason());
     return address;
 }

@@ -38,7 +38,7 @@ TStatus SetTls(mosquitto* m, const TBrokerOptions& o) {
              {{&o.CaFile, "certificate authority file"},
               {&o.CertFile, "client certificate"},
               {&o.KeyFile, "client key"}}})
-        if (const TStatus s = CheckReadable(*file, what); !s)
+        if (TStatus s = CheckReadable(*file, what); !s)
             return s;
     if (o.CertFile.isEmpty() != o.KeyFile.isEmpty())
         return TStatus::Failure(QStringLiteral("a client certificate needs its key, and a key "
@@ -58,9 +58,9 @@ TStatus SetTls(mosquitto* m, const TBrokerOptions& o) {
 } // namespace
 
 const char* BrokerStateName(TBrokerState state) {
-    static constexpr std::array<const char*, 4> names = {"connecting", "connected", "refused",
+    static constexpr std::array<const char*, 4> Names = {"connecting", "connected", "refused",
                                                          "lost"};
-    return names[std::size_t(state)];
+    return Names[std::size_t(state)];
 }
 
 TResult<std::unique_ptr<TMosquittoClient>>
@@ -72,7 +72,7 @@ TMosquittoClient::Create(const TBrokerOptions& options, const std::string& idPre
     client->Handle = mosquitto_new(ClientId(idPrefix).c_str(), true, client.get());
     if (!client->Handle)
         return TStatus::Failure(QStringLiteral("cannot make an MQTT client"));
-    if (const TStatus s = client->Configure(options, will, sendMaximum); !s)
+    if (TStatus s = client->Configure(options, will, sendMaximum); !s)
         return s;
     const int rc = mosquitto_connect_async(client->Handle, options.Address.Host.c_str(),
                                            options.Address.Port, options.KeepAliveSeconds);
@@ -104,7 +104,7 @@ TStatus TMosquittoClient::Configure(const TBrokerOptions& o, const TWill* will,
             return TStatus::Failure(Because("user name", rc));
     }
     if (o.Address.Tls)
-        if (const TStatus s = SetTls(m, o); !s)
+        if (TStatus s = SetTls(m, o); !s)
             return s;
     if (will) {
         const int rc = mosquitto_will_set(m, will->Topic.c_str(), int(will->Payload.size()),

@@ -20,7 +20,7 @@ TResult<std::unique_ptr<TMqttPublisher>> TMqttPublisher::Create(const TBrokerOpt
     if (!client)
         return client.Status();
     p->Client = std::move(*client);
-    if (const TStatus s = p->Client->Start(); !s)
+    if (TStatus s = p->Client->Start(); !s)
         return s;
     return p;
 }

@@ -63,7 +63,7 @@ TResult<TLinkStatus> ParseLinkPayload(std::string_view json) {
     if (!object)
         return object.Status();
     TLinkStatus link;
-    if (const TStatus s = ReadHead(*object, "link", link.Session, link.TimeUs, true); !s)
+    if (TStatus s = ReadHead(*object, "link", link.Session, link.TimeUs, true); !s)
         return s;
     const auto state = StringField(*object, "state");
     bool known = false;
@@ -103,7 +103,7 @@ TResult<TEventList> ParseEventsPayload(std::string_view json) {
         return object.Status();
     TEventList list;
     std::int64_t unused = 0;
-    if (const TStatus s = ReadHead(*object, "events", list.Session, unused, false); !s)
+    if (TStatus s = ReadHead(*object, "events", list.Session, unused, false); !s)
         return s;
     for (const QJsonValue item : object->value(QLatin1String("events")).toArray()) {
         const QJsonObject e = item.toObject();
@@ -135,7 +135,7 @@ TResult<TPublisherPresence> ParsePresencePayload(std::string_view json) {
     if (!object)
         return object.Status();
     TPublisherPresence p;
-    if (const TStatus s = ReadHead(*object, "publisher", p.Session, p.TimeUs, false); !s)
+    if (TStatus s = ReadHead(*object, "publisher", p.Session, p.TimeUs, false); !s)
         return s;
     const QJsonValue online = object->value(QLatin1String("online"));
     if (!online.isBool())

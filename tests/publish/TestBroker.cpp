@@ -91,7 +91,7 @@ TStatus TTestBroker::Start(const QString& webDir, bool tls) {
     if (!Dir.isValid())
         return TStatus::Failure(QStringLiteral("no temporary folder"));
     if (tls)
-        if (const TStatus s = MakeCertificates(); !s)
+        if (TStatus s = MakeCertificates(); !s)
             return s;
     // A port picked free may be taken before the broker binds it: then new ones.
     TStatus started = TStatus::Failure(QStringLiteral("not started"));
@@ -99,7 +99,7 @@ TStatus TTestBroker::Start(const QString& webDir, bool tls) {
         Mqtt = FreePort();
         Ws = FreePort();
         Tls = tls ? FreePort() : 0;
-        if (const TStatus s = Configure(webDir, tls); !s)
+        if (TStatus s = Configure(webDir, tls); !s)
             return s;
         started = Launch();
     }
@@ -143,7 +143,7 @@ TStatus TTestBroker::MakeCertificates() {
           QStringList{"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
                       "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile",
                       "server.ext"}})
-        if (const TStatus s = Run(openssl, arguments, Dir.path()); !s)
+        if (TStatus s = Run(openssl, arguments, Dir.path()); !s)
             return s;
     return TStatus::Success();
 }

@@ -40,12 +40,12 @@ void TestBroker::valuesArriveBitForBitInOrder() {
     WAIT_SUBSCRIBED(a);
     WAIT_SUBSCRIBED(b);
 
-    constexpr int count = 300;
-    for (int k = 0; k < count; ++k)
+    constexpr int Count = 300;
+    for (int k = 0; k < Count; ++k)
         QCOMPARE(publisher->Publish(TestReading(k)), TPublishOutcome::Published);
     for (TViewer* v : {&a, &b}) {
-        QTRY_COMPARE_WITH_TIMEOUT(int(v->Readings.size()), count, 20000);
-        for (int k = 0; k < count; ++k) {
+        QTRY_COMPARE_WITH_TIMEOUT(int(v->Readings.size()), Count, 20000);
+        for (int k = 0; k < Count; ++k) {
             const TReceivedReading& got = v->Readings[std::size_t(k)];
             const TReading sent = TestReading(k);
             QCOMPARE(got.Session, publisher->Session());
@@ -58,7 +58,7 @@ void TestBroker::valuesArriveBitForBitInOrder() {
         QCOMPARE(v->Subscriber->Counts().Missed, std::uint64_t(0));
         QCOMPARE(v->Subscriber->Counts().Duplicates, std::uint64_t(0));
     }
-    QCOMPARE(publisher->Counts().Published, std::uint64_t(count));
+    QCOMPARE(publisher->Counts().Published, std::uint64_t(Count));
     QCOMPARE(publisher->Counts().NotPublished, std::uint64_t(0));
     QTRY_COMPARE(publisher->Counts().Unacknowledged, std::uint64_t(0));
 }
