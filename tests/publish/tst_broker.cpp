@@ -14,6 +14,7 @@ private slots:
     void valuesArriveBitForBitInOrder();
     void duplicatesDroppedBySessionAndNumber();
     void lateViewerSeesRetainedState();
+    void stoppedPublisherSeenOffline();
     void anonymousAndWrongPasswordRefused();
     void viewerCannotPublish();
 
@@ -125,6 +126,26 @@ void TestBroker::lateViewerSeesRetainedState() {
     QCOMPARE(late.Events[3].second.Kind, QStringLiteral("alarm"));
     QTest::qWait(100);
     QCOMPARE(late.Events.size(), std::size_t(4));
+}
+
+void TestBroker::stoppedPublisherSeenOffline() {
+    auto publisher = StartPublisher(Broker->PublisherOptions("stop"));
+    QVERIFY(publisher);
+    TViewer v;
+    QString error;
+    QVERIFY2(v.Start(Broker->ViewerOptions("stop"), error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(publisher->State() == TBrokerState::Connected, 20000);
+    WAIT_SUBSCRIBED(v);
+    const std::string session = publisher->Session();
+    publisher.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!v.Presences.back().Online, 20000);
+    QCOMPARE(v.Presences.back().Session, session);
+
+    // The retained presence tells a viewer that comes later, too.
+    TViewer late;
+    QVERIFY2(late.Start(Broker->ViewerOptions("stop"), error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(late.Presences.size(), std::size_t(1), 20000);
+    QVERIFY(!late.Presences[0].Online);
 }
 
 void TestBroker::anonymousAndWrongPasswordRefused() {
