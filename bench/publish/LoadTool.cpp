@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
         c.Delays = &delays[i % std::size_t(threads)];
         c.M = mosquitto_new(("wingload-load-" + std::to_string(i)).c_str(), true, &c);
         mosquitto_username_pw_set(c.M, argv[4], secret.constData());
+        mosquitto_int_option(c.M, MOSQ_OPT_TCP_NODELAY, 1); // as the program's subscriber
         mosquitto_connect_callback_set(c.M, OnConnect);
         mosquitto_subscribe_callback_set(c.M, OnSubscribe);
         mosquitto_disconnect_callback_set(c.M, OnDisconnect);

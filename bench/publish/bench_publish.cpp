@@ -206,6 +206,39 @@ BENCHMARK(BM_BrokerRestart)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// The publisher's own work for one reading, apart from the network: its payload written, and
+// a subscriber's work, the payload read back to exact values. Repeated like any other
+// benchmark, so that these two stand apart from the load of the machine.
+TPublishedReading PayloadReading() {
+    TPublishedReading r{NewSessionId(), 1, UtcMicrosNow(), {}};
+    r.Reading.Stamp = QStringLiteral("00000001");
+    for (int i = 0; i < Rec1ValueCount; ++i)
+        r.Reading.Values[std::size_t(i)] = Extended(-12.345678) * (i + 1) + Extended(0.1) * i;
+    return r;
+}
+
+void BM_ReadingPayload(benchmark::State& state) {
+    const TPublishedReading r = PayloadReading();
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        AppendReadingPayload(out, r);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = double(out.size());
+}
+BENCHMARK(BM_ReadingPayload);
+
+void BM_ParseReadingPayload(benchmark::State& state) {
+    std::string text;
+    AppendReadingPayload(text, PayloadReading());
+    for (auto _ : state) {
+        auto parsed = ParseReadingPayload(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(BM_ParseReadingPayload);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -93,6 +93,9 @@ TStatus TMosquittoClient::Configure(const TBrokerOptions& o, const TWill* will,
                                     unsigned sendMaximum) {
     mosquitto* m = Handle;
     mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A reading is a small message 50 times a second: sent at once, not held back by Nagle's
+    // algorithm until the last one is acknowledged.
+    mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
     if (sendMaximum > 0)
         mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, int(std::min(sendMaximum, 65535u)));
     if (!o.User.isEmpty()) {
