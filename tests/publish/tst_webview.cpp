@@ -24,7 +24,16 @@
 class TestWebView : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void pageShowsThePublishedValues();
+
+private:
+    void StartPage(QProcess& page, const TTestBroker& broker, const QString& shot) const;
+    // What the page showed against what was published, reading by number.
+    static void CheckShown(const QJsonObject& shown, const std::string& session,
+                           const std::map<std::uint64_t, QStringList>& published);
+
+    QString Node, Chromium;
 };
 
 namespace {
@@ -63,16 +72,55 @@ QStringList GaugeTexts(const TReading& r) {
 
 } // namespace
 
-void TestWebView::pageShowsThePublishedValues() {
+void TestWebView::initTestCase() {
     if (const QString missing = TTestBroker::Missing(); !missing.isEmpty())
         QSKIP(qPrintable(missing));
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (node.isEmpty() || chromium.isEmpty())
+    Node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    Chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (Node.isEmpty() || Chromium.isEmpty())
         QSKIP("node or chromium is not installed (./run setup installs them)");
     if (!QFile::exists(QStringLiteral(WL_WEB_VIEW_DIR "/mqtt.js")))
         QSKIP("the web view was built without its MQTT client (no browserify or node-mqtt)");
+}
 
+void TestWebView::StartPage(QProcess& page, const TTestBroker& broker, const QString& shot) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(WL_NODE_PATH));
+    env.insert(QStringLiteral("WL_VIEWER_PASSWORD"), broker.ViewerPassword());
+    env.insert(QStringLiteral("WL_CHROMIUM"), Chromium);
+    page.setProcessEnvironment(env);
+    page.start(Node, {QStringLiteral(WL_WEB_VIEW_SCRIPT),
+                      QStringLiteral("http://127.0.0.1:%1/").arg(broker.WebSocketPort()),
+                      QStringLiteral("viewer"), QStringLiteral("wingload/web"), shot,
+                      QStringLiteral("25")});
+}
+
+void TestWebView::CheckShown(const QJsonObject& shown, const std::string& session,
+                             const std::map<std::uint64_t, QStringList>& published) {
+    QVERIFY2(shown.value("error").toString().isEmpty(),
+             qPrintable(shown.value("error").toString()));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Reading (\\d+) of session (\\S+),"))
+            .match(shown.value("reading").toString());
+    QVERIFY2(m.hasMatch(), qPrintable(shown.value("reading").toString()));
+    QCOMPARE(m.captured(2), QString::fromStdString(session));
+    const auto reading = published.find(m.captured(1).toULongLong());
+    QVERIFY(reading != published.end());
+    QStringList values;
+    for (const QJsonValue v : shown.value("values").toArray())
+        values << v.toString();
+    QCOMPARE(values, reading->second);
+    const QString text = shown.value("text").toString();
+    for (const QString& value : reading->second)
+        QVERIFY2(text.contains(value), qPrintable(value));
+    for (int i = 0; i < SensorCount; ++i)
+        QVERIFY(text.contains(SensorTable[std::size_t(i)].Name));
+    QVERIFY(text.contains(QStringLiteral("link: connected")));
+    QVERIFY(text.contains(QStringLiteral("127.0.0.1:9100")));
+    QVERIFY(text.contains(QStringLiteral("session: НАЧАЛО СЕАНСА")));
+}
+
+void TestWebView::pageShowsThePublishedValues() {
     TTestBroker broker;
     const TStatus started = broker.Start(QStringLiteral(WL_WEB_VIEW_DIR));
     QVERIFY2(started, qPrintable(started.Reason()));
@@ -94,43 +142,15 @@ void TestWebView::pageShowsThePublishedValues() {
     poll.start(20);
 
     QProcess page;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(WL_NODE_PATH));
-    env.insert(QStringLiteral("WL_VIEWER_PASSWORD"), broker.ViewerPassword());
-    env.insert(QStringLiteral("WL_CHROMIUM"), chromium);
-    page.setProcessEnvironment(env);
     const QString shot = Screenshot();
-    page.start(node, {QStringLiteral(WL_WEB_VIEW_SCRIPT),
-                      QStringLiteral("http://127.0.0.1:%1/").arg(broker.WebSocketPort()),
-                      QStringLiteral("viewer"), QStringLiteral("wingload/web"), shot,
-                      QStringLiteral("25")});
+    StartPage(page, broker, shot);
     QTRY_VERIFY_WITH_TIMEOUT(page.state() == QProcess::NotRunning, 120000);
     poll.stop();
     const QByteArray out = page.readAllStandardOutput();
     QVERIFY2(page.exitCode() == 0, page.readAllStandardError().constData());
-
-    const QJsonObject shown = QJsonDocument::fromJson(out).object();
-    QVERIFY2(shown.value("error").toString().isEmpty(),
-             qPrintable(shown.value("error").toString()));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Reading (\\d+) of session (\\S+),"))
-            .match(shown.value("reading").toString());
-    QVERIFY2(m.hasMatch(), out.constData());
-    QCOMPARE(m.captured(2), QString::fromStdString(publisher->Session()));
-    const std::uint64_t n = m.captured(1).toULongLong();
-    QVERIFY(published.count(n) == 1);
-    QStringList values;
-    for (const QJsonValue v : shown.value("values").toArray())
-        values << v.toString();
-    QCOMPARE(values, published[n]);
-    const QString text = shown.value("text").toString();
-    for (const QString& value : published[n])
-        QVERIFY2(text.contains(value), qPrintable(value));
-    for (int i = 0; i < SensorCount; ++i)
-        QVERIFY(text.contains(SensorTable[std::size_t(i)].Name));
-    QVERIFY(text.contains(QStringLiteral("link: connected")));
-    QVERIFY(text.contains(QStringLiteral("127.0.0.1:9100")));
-    QVERIFY(text.contains(QStringLiteral("session: НАЧАЛО СЕАНСА")));
+    CheckShown(QJsonDocument::fromJson(out).object(), publisher->Session(), published);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QFileInfo(shot).size() > 0);
     qInfo("screenshot: %s", qPrintable(shot));
 }
