@@ -45,3 +45,10 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/deb/changelog.in ${CMAKE_BINARY_DIR}/do
 wl_gzip_files(change_log ${CMAKE_BINARY_DIR}/doc/changelog)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/deb/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/wingload)
+
+# The web view as the build laid it out (web/CMakeLists.txt), where the shipped broker
+# configuration's http_dir looks for it, and that configuration as an example to copy into
+# /etc/mosquitto/conf.d (docs/mqtt.md).
+install(DIRECTORY ${WL_WEB_VIEW_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wingload/web)
+install(FILES ${CMAKE_SOURCE_DIR}/web/broker/mosquitto.conf ${CMAKE_SOURCE_DIR}/web/broker/acl
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/wingload/examples/mosquitto)

@@ -3,8 +3,13 @@
 # program, and stops the simulator when the program exits; the demo's status is the program's.
 # Called by `./run demo` after the build.
 #
-#   sim/demo.sh [--port N]          port 9099 by default, the client window's own default
-#   sim/demo.sh --check [--port N]  only checks the arguments and the display; starts nothing
+#   sim/demo.sh [--port N] [--publish]  port 9099 by default, the client window's own default
+#   sim/demo.sh --check [--port N] [--publish]  only checks the arguments and the display
+#
+# With --publish it also starts a mosquitto of its own on free loopback ports, made from the
+# shipped configuration (web/broker), with fresh passwords for the publisher and a viewer, and
+# prints the web view's address. The program publishes there when it has --publish; until
+# then the load test's stand-in publishes the simulator's signal model in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,11 +17,12 @@ SIM=build/bin/wingload-sim
 APP=build/bin/wingload
 
 usage() {
-    echo "usage: ./run demo [--port N]   (sim/demo.sh [--check] [--port N] after a build)" >&2
+    echo "usage: ./run demo [--port N] [--publish]   (sim/demo.sh [--check] ... after a build)" >&2
     exit 2
 }
 
 check_only=0
+publish=0
 port=9099
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -26,6 +32,7 @@ while [ $# -gt 0 ]; do
             port="$2"
             shift ;;
         --port=*) port="${1#--port=}" ;;
+        --publish) publish=1 ;;
         *) usage ;;
     esac
     shift
@@ -48,6 +55,14 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
     ! xdotool getdisplaygeometry >/dev/null 2>&1; then
     echo "demo: the display $DISPLAY does not answer; or run it under Xvfb: xvfb-run -a ./run demo" >&2
     exit 1
+fi
+if [ "$publish" -eq 1 ]; then
+    for p in mosquitto mosquitto_passwd python3; do
+        if ! command -v "$p" >/dev/null && [ ! -x "/usr/sbin/$p" ]; then
+            echo "demo: --publish needs $p; ./run setup installs it" >&2
+            exit 1
+        fi
+    done
 fi
 [ "$check_only" -eq 1 ] && exit 0
 
@@ -75,16 +90,60 @@ mkdir -p build/demo-logs
 LOG="$(mktemp "build/demo-logs/wingload-sim-$(date +%Y%m%d-%H%M%S)-XXXXXX.log")"
 
 out="$(mktemp)"
-sim_pid=""
-cleanup() {
-    if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
+sim_pid="" broker_pid="" standin_pid="" broker_dir=""
+stop() {
+    if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+        kill "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
     fi
+}
+cleanup() {
+    stop "$standin_pid"
+    stop "$broker_pid"
+    stop "$sim_pid"
     rm -f "$out"
+    [ -z "$broker_dir" ] || rm -rf "$broker_dir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("", 0)); print(s.getsockname()[1])'
+}
+
+# The broker of --publish, its web view, and the publisher: the program when it can publish,
+# else the stand-in. Passwords reach the publisher through its environment only.
+start_broker() {
+    local mqtt_port ws_port prefix=wingload/demo publisher_pw viewer_pw log
+    mqtt_port="$(free_port)"
+    ws_port="$(free_port)"
+    publisher_pw="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)"
+    viewer_pw="$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)"
+    broker_dir="$(mktemp -d "build/demo-logs/broker-XXXXXX")"
+    broker_dir="$(cd "$broker_dir" && pwd)"
+    (umask 077 && printf 'wingload:%s\nviewer:%s\n' "$publisher_pw" "$viewer_pw" >"$broker_dir/users")
+    bash web/broker/broker-conf.sh "$broker_dir" "$mqtt_port" "$ws_port" "$PWD/build/webview"
+    log="${LOG%.log}-mosquitto.log"
+    PATH="$PATH:/usr/sbin" mosquitto -c "$broker_dir/mosquitto.conf" >"$log" 2>&1 &
+    broker_pid=$!
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$ws_port") 2>/dev/null && break
+        sleep 0.1
+    done
+    local url="mqtt://127.0.0.1:$mqtt_port/$prefix"
+    if "$APP" --help 2>/dev/null | grep -q -- '--publish'; then
+        app_args+=(--publish "$url" --broker-user wingload)
+        export WINGLOAD_BROKER_PASSWORD="$publisher_pw"
+    elif [ -x build/bin/mqtt_publish_standin ]; then
+        WINGLOAD_BROKER_PASSWORD="$publisher_pw" build/bin/mqtt_publish_standin 127.0.0.1 \
+            "$mqtt_port" "$prefix" 86400 >/dev/null 2>>"$log" &
+        standin_pid=$!
+        echo "The program cannot publish yet: the load test's stand-in publishes the simulator's signal model to $url"
+    fi
+    echo "Broker on 127.0.0.1:$mqtt_port (log: $log); web view: http://127.0.0.1:$ws_port/?prefix=$prefix"
+    echo "    web view name: viewer"
+    echo "    password:      $viewer_pw"
+}
 
 WINGLOAD_SIM_PASSWORD="$pw" "$SIM" --port "$port" --user "$user" >"$out" 2>"$LOG" &
 sim_pid=$!
@@ -109,8 +168,11 @@ echo "    user name: $user"
 echo "    password:  $pw"
 echo "then choose \"Выборка по таймеру\" and press \"Открыть\" for the console (README: The console)."
 
+app_args=(--port "$port")
+[ "$publish" -eq 0 ] || start_broker
+
 status=0
-"$APP" --port "$port" || status=$?
+"$APP" "${app_args[@]}" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "demo: $APP exited with status $status" >&2
 fi

@@ -131,6 +131,8 @@ void TestInstall::installsTheProgramFilesOnly() {
                          "share/applications/wingload.desktop",
                          "share/doc/wingload/changelog.gz",
                          "share/doc/wingload/copyright",
+                         "share/doc/wingload/examples/mosquitto/acl",
+                         "share/doc/wingload/examples/mosquitto/mosquitto.conf",
                          "share/icons/hicolor/128x128/apps/wingload.png",
                          "share/icons/hicolor/256x256/apps/wingload.png",
                          "share/icons/hicolor/48x48/apps/wingload.png",
@@ -138,7 +140,11 @@ void TestInstall::installsTheProgramFilesOnly() {
                          "share/man/man1/wingload-sim.1.gz",
                          "share/man/man1/wingload.1.gz",
                          "share/metainfo/" + metainfo,
-                         "share/wingload/PICTUREs/destroyer01.jpg"};
+                         "share/wingload/PICTUREs/destroyer01.jpg",
+                         "share/wingload/web/index.html",
+                         "share/wingload/web/mqtt.js",
+                         "share/wingload/web/wingload.css",
+                         "share/wingload/web/wingload.js"};
     expected.sort();
     QCOMPARE(FilesUnder(Prefix->path()), expected);
     for (const char* program : {"bin/wingload", "bin/wingload-sim"})
