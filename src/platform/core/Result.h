@@ -32,8 +32,8 @@ private:
 
 template <typename T> class [[nodiscard]] TResult {
 public:
-    TResult(T value) : Value(std::move(value)) {}       // a success, as a plain value converts
-    TResult(TStatus failure) : Why(failure.Reason()) {} // a failure, as a TStatus converts
+    TResult(T value) : Value(std::move(value)) {} // a success, as a plain value converts
+    TResult(const TStatus& failure) : Why(failure.Reason()) {} // a failure, as a TStatus converts
     static TResult Failure(QString reason) { return TResult(TStatus::Failure(std::move(reason))); }
 
     bool Ok() const { return Value.has_value(); }
