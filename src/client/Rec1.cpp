@@ -1,8 +1,8 @@
 #include "Rec1.h"
 
 #include "Common.h"
-#include "Cp1251.h"
 #include "Memo.h"
+#include "Rec1Decode.h"
 #include "TextFormat.h"
 
 #include <QAbstractEventDispatcher>
@@ -23,27 +23,8 @@ void DispatchResult(const TRequest& request, TMemo* memo) {
         DecodeRec1(memo);
 }
 
-QString FieldText(const std::uint8_t* field) {
-    int length = 0;
-    bool ascii = true;
-    while (length < Rec1FieldSize && field[length] != 0) {
-        ascii = ascii && field[length] < 0x80;
-        ++length;
-    }
-    const char* bytes = reinterpret_cast<const char*>(field);
-    // Stamps are free text and may carry the server's code page; numbers are plain ASCII.
-    return ascii ? QString::fromLatin1(bytes, length) : FromCp1251(QByteArray(bytes, length));
-}
-
 void DecodeRec1(TMemo* memo) {
-    Reading = TReading{};
-    Reading.Stamp = FieldText(Rec1Buffer.data()).left(8);
-    for (int i = 0; i < Rec1ValueCount; ++i) {
-        const QString text = FieldText(Rec1Buffer.data() + Rec1ValueOffset(i));
-        // A field that does not convert stays 0, like an empty one.
-        if (!text.isEmpty())
-            TextToFloat(text, Reading.Values[i], QChar('.'));
-    }
+    Reading = ReadingFromRec1(Rec1Buffer);
 
     QStringList lines;
     lines.reserve(1 + Rec1ValueCount);

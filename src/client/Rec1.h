@@ -32,9 +32,6 @@ void DispatchResult(const TRequest& request, TMemo* memo);
 // tells the console, when there is one. The memo may be none.
 void DecodeRec1(TMemo* memo);
 
-// The text of one field: its bytes up to the first NUL, never more than 23 of them.
-QString FieldText(const std::uint8_t* field);
-
 // The memo as the client's operations log, line by line.
 // While a batch lives, the memo's changes are shown once, when it ends, instead of after every
 // line; one request cycle writes its log lines in one batch. An event loop that runs meanwhile

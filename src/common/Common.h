@@ -2,7 +2,7 @@
 // The common module of both windows: the program directory, the program-wide record buffers,
 // the window pointers, and the small helpers of the client window.
 
-#include "Rec1Layout.h"
+#include "Reading.h"
 #include "Stopwatch.h"
 #include "Types.h"
 
@@ -21,10 +21,6 @@ extern QString ProgramDir; // set once by the client window's creation
 // The sensor record block as read from the server, and the reading decoded from it.
 extern std::array<std::uint8_t, Rec1Size> Rec1Buffer;
 
-struct TReading {
-    QString Stamp;
-    std::array<Extended, Rec1ValueCount> Values{};
-};
 extern TReading Reading;
 
 class TClientForm;

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Rec1.h"
 #include "Rec1Builder.h"
+#include "Rec1Decode.h"
 #include "TextFormat.h"
 
 #include "Memo.h"
