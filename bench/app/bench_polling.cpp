@@ -7,8 +7,10 @@
 
 #include "ClientMatchers.h"
 #include "Common.h"
+#include "Dialogs.h"
 #include "Main.h"
 #include "PollingRun.h"
+#include "ReadingFeed.h"
 #include "SimProcess.h"
 #include "UserApp01Main.h"
 
@@ -28,16 +30,11 @@ const bool DisplayChosen = (ChooseDisplayTransfer(), true);
 
 constexpr int kReadings = 250; // five seconds at 20 ms
 
-// Polls at 20 ms and measures. The program hands each reading to showReading (the console's
-// handler, or none for the client window alone) before the meter counts it.
-void MeasurePolling(benchmark::State& state, TClientForm& form,
-                    const std::function<void()>& showReading) {
+// Polls at 20 ms and measures. The meter counts each reading as the last subscriber of the
+// feed, after those the program has (the console, or none for the client window alone).
+void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& feed) {
     TPollingMeter meter;
-    ConsoleShowReading = [&] {
-        if (showReading)
-            showReading();
-        meter.Reading();
-    };
+    const TReadingFeed::TToken token = feed.Subscribe([&](const TReading&) { meter.Reading(); });
     form.edTimerValue->setText("20");
     form.cboBoxReadTimer->setCurrentIndex(1);
     // The first readings settle the windows (fonts, layouts, caches); they are not counted.
@@ -56,7 +53,7 @@ void MeasurePolling(benchmark::State& state, TClientForm& form,
         total.WallSeconds += cost.WallSeconds;
     }
     form.cboBoxReadTimer->setCurrentIndex(0);
-    ConsoleShowReading = nullptr;
+    feed.Unsubscribe(token);
     form.Button2Click();
     if (total.Readings > 0) {
         state.counters["cpu_ms_per_reading"] = 1e3 * total.CpuSeconds / total.Readings;
@@ -69,13 +66,15 @@ void MeasurePolling(benchmark::State& state, TClientForm& form,
 
 void BM_ClientWindowPolling(benchmark::State& state) {
     SimProcess sim;
-    TClientForm form;
+    QtDialogs dialogs;
+    TReadingFeed feed;
+    TClientForm form(feed, dialogs);
     form.show();
     if (!StartAndLogIn(sim, form)) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, {});
+    MeasurePolling(state, form, feed);
 }
 BENCHMARK(BM_ClientWindowPolling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,8 +83,11 @@ BENCHMARK(BM_ClientWindowPolling)->Iterations(1)->Unit(benchmark::kMillisecond)-
 // oscillograph following "Виброметр 0" (1) or closed (0).
 void BM_ProgramPolling(benchmark::State& state) {
     SimProcess sim;
-    TClientForm form; // sets ProgramDir, which the console needs
-    TUserApp01Form console;
+    QtDialogs dialogs;
+    TReadingFeed feed;
+    TClientForm form(feed, dialogs);
+    TUserApp01Form console(dialogs, GetProgramDir());
+    feed.Subscribe([&](const TReading& reading) { console.ShowReading(reading); });
     form.show();
     console.move(form.geometry().right() + 20, 0);
     console.show();
@@ -95,7 +97,7 @@ void BM_ProgramPolling(benchmark::State& state) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, [&] { console.ShowReading(); });
+    MeasurePolling(state, form, feed);
 }
 BENCHMARK(BM_ProgramPolling)
     ->Arg(0)

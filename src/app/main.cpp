@@ -1,4 +1,4 @@
-// The program entry: the client window, which is the main window and sets ProgramDir; then the
+// The program entry: the client window, which is the main window; then the
 // console window, created hidden, shown by the client's "Открыть" and only hidden when closed;
 // then the message loop. Closing the client window ends the program, and the console goes
 // first, freeing its objects in their order.
@@ -9,6 +9,7 @@
 #include "Main.h"
 #include "Common.h"
 #include "Dialogs.h"
+#include "ReadingFeed.h"
 #include "Recorder.h"
 #include "Settings.h"
 #include "Translations.h"
@@ -133,12 +134,11 @@ int main(int argc, char* argv[]) {
     // A file-size limit stops the recording with a failed write, not the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    auto client = std::make_unique<TClientForm>();
-    ClientForm = client.get();
-
-    // The console needs ProgramDir, which the client window's creation has set.
-    auto console = std::make_unique<TUserApp01Form>();
-    UserApp01Form = console.get();
+    QtDialogs qtDialogs;
+    Dialogs& dialogs = qtDialogs;
+    TReadingFeed feed;
+    auto client = std::make_unique<TClientForm>(feed, dialogs);
+    auto console = std::make_unique<TUserApp01Form>(dialogs, GetProgramDir());
 
     const QString settingsFile = SettingsFileName();
     if (!line.Defaults)
@@ -150,11 +150,12 @@ int main(int argc, char* argv[]) {
     QString recordError;
     const bool recording =
         !line.RecordFile.isEmpty() && recorder.Open(line.RecordFile, recordError);
-    recorder.OnFailure = [](const QString& message) {
-        TheDialogs().Message(TMsgKind::mtError, message);
+    recorder.OnFailure = [&dialogs](const QString& message) {
+        dialogs.Message(TMsgKind::mtError, message);
     };
-    std::function<void()> show = [form = console.get()] { form->ShowReading(); };
-    ConsoleShowReading = recording ? RecordThenShow(recorder, std::move(show)) : std::move(show);
+    const TReadingFeed::TToken recorderToken = SubscribeRecorder(feed, recorder);
+    const TReadingFeed::TToken consoleToken =
+        feed.Subscribe([form = console.get()](const TReading& r) { form->ShowReading(r); });
     client->ShowConsole = [form = console.get()] {
         form->show();
         form->raise();
@@ -163,8 +164,8 @@ int main(int argc, char* argv[]) {
 
     client->show();
     if (!line.RecordFile.isEmpty() && !recording)
-        TheDialogs().Message(TMsgKind::mtError,
-                             TRecorder::OpenFailureText(line.RecordFile, recordError));
+        dialogs.Message(TMsgKind::mtError,
+                        TRecorder::OpenFailureText(line.RecordFile, recordError));
     // Closing the client window ends the program, whatever other windows are open; it only
     // closes (and hides) once it is offline.
     QObject::connect(client->windowHandle(), &QWindow::visibleChanged, &app, [](bool visible) {
@@ -175,12 +176,11 @@ int main(int argc, char* argv[]) {
 
     if (!line.Defaults)
         SaveSettings(settingsFile, CaptureSettings(*client, *console));
-    ConsoleShowReading = nullptr;
+    feed.Unsubscribe(consoleToken);
+    feed.Unsubscribe(recorderToken);
     recorder.Close();
     client->ShowConsole = nullptr;
-    UserApp01Form = nullptr;
     console.reset();
-    ClientForm = nullptr;
     client.reset();
     return result;
 }

@@ -1,41 +1,41 @@
 #include "Rec1.h"
 
-#include "Common.h"
 #include "Memo.h"
+#include "ReadingFeed.h"
 #include "Rec1Decode.h"
 #include "TextFormat.h"
 
 #include <QAbstractEventDispatcher>
 
-bool BuildRequest(int index, TRequest& request) {
+bool BuildRequest(int index, TRequest& request, TRec1Block& rec1Buffer) {
     request = TRequest{};
     if (index != 0)
         return false;
     request.Command = "GET";
     request.Resource = "REC1";
-    request.Buffer = Rec1Buffer.data();
+    request.Buffer = rec1Buffer.data();
     request.BufferSize = Rec1Size;
     return true;
 }
 
-void DispatchResult(const TRequest& request, TMemo* memo) {
+void DispatchResult(const TRequest& request, const TRec1Block& rec1Buffer, TReading& reading,
+                    TMemo* memo, TReadingFeed& feed) {
     if (request.Command.toUpper() == "GET" && request.Resource.toUpper() == "REC1")
-        DecodeRec1(memo);
+        DecodeRec1(rec1Buffer, reading, memo, feed);
 }
 
-void DecodeRec1(TMemo* memo) {
-    Reading = ReadingFromRec1(Rec1Buffer);
+void DecodeRec1(const TRec1Block& rec1Buffer, TReading& reading, TMemo* memo, TReadingFeed& feed) {
+    reading = ReadingFromRec1(rec1Buffer);
 
     QStringList lines;
     lines.reserve(1 + Rec1ValueCount);
-    lines << Reading.Stamp;
-    for (int i = 0; i < Rec1ValueCount; ++i)
-        lines << FloatToStr(Reading.Values[i]);
+    lines << reading.Stamp;
+    for (const Extended value : reading.Values)
+        lines << FloatToStr(value);
     MemoClear(memo);
     MemoAddLines(memo, lines);
 
-    if (ConsoleShowReading)
-        ConsoleShowReading();
+    feed.Publish(reading);
 }
 
 void MemoClear(TMemo* memo) {

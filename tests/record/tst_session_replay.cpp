@@ -35,18 +35,17 @@ struct TShown {
 // recorder as the program entry wires it.
 class TRun {
 public:
-    explicit TRun(const QString& recording) {
-        Console = std::make_unique<TUserApp01Form>();
+    TRun(const QString& recording, Dialogs& dialogs)
+        : Client(Feed, dialogs), Console(dialogs, GetProgramDir()) {
         QString error;
         Opened = Recorder.Open(recording, error);
-        ConsoleShowReading =
-            RecordThenShow(Recorder, [form = Console.get()] { form->ShowReading(); });
+        SubscribeRecorder(Feed, Recorder);
+        Feed.Subscribe([this](const TReading& r) { Console.ShowReading(r); });
     }
-    ~TRun() { ConsoleShowReading = nullptr; }
 
     // A press of "Читать"; what the windows show when a reading came.
     std::optional<TShown> Read() {
-        const QString before = Reading.Stamp;
+        const QString before = Client.Reading.Stamp;
         Client.Button3Click();
         const QStringList lines = MemoLines(Client.Memo1);
         if (lines.size() != 15 || !IsSuccessLine(lines[13]))
@@ -54,15 +53,16 @@ public:
         TShown shown;
         shown.Log = lines.mid(0, 1 + Rec1ValueCount);
         for (int i = 0; i < SensorCount; ++i) {
-            const TScopeEntry& entry = Console->ScopeRegistry[std::size_t(i)];
+            const TScopeEntry& entry = Console.ScopeRegistry[std::size_t(i)];
             shown.Gauges[std::size_t(i)] =
                 entry.LineScope ? entry.LineScope->Value : entry.RingScope->Value;
         }
         return shown;
     }
 
-    TClientForm Client; // first, as the program makes them: it sets ProgramDir
-    std::unique_ptr<TUserApp01Form> Console;
+    TReadingFeed Feed;
+    TClientForm Client; // first, as the program makes them
+    TUserApp01Form Console;
     TRecorder Recorder;
     bool Opened = false;
 };
@@ -106,7 +106,7 @@ private slots:
         const QString second = Dir.filePath("second.csv");
         std::vector<TShown> recorded;
         {
-            TRun run(first);
+            TRun run(first, Dialogs);
             QVERIFY(run.Opened);
             SimProcess sim;
             // Every digit of the vibrometers' doubles, not readings rounded to 1e-6.
@@ -119,7 +119,7 @@ private slots:
             run.Client.Button2Click();
         }
 
-        TRun run(second);
+        TRun run(second, Dialogs);
         QVERIFY(run.Opened);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", first}));
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(file.resize(file.size() - 10)); // into the last line's values
         file.close();
 
-        TRun run(Dir.filePath("cut-replayed.csv"));
+        TRun run(Dir.filePath("cut-replayed.csv"), Dialogs);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", name, "--speed", "100"}));
         for (const QString stamp : {"s0", "s1"}) {
@@ -170,7 +170,7 @@ private slots:
     void loopStartsAgain() {
         const QString name = Dir.filePath("loop.csv");
         QVERIFY(WriteRecording(name, {"L0", "L1"}));
-        TRun run(Dir.filePath("loop-replayed.csv"));
+        TRun run(Dir.filePath("loop-replayed.csv"), Dialogs);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", name, "--loop"}));
         for (const QString stamp : {"L0", "L1", "L0", "L1", "L0"}) {

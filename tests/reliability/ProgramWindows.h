@@ -6,6 +6,7 @@
 // whether a failed read changed any of it.
 
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "SimSignals.h"
 #include "Types.h"
 #include "UserApp01Main.h"
@@ -47,11 +48,14 @@ std::vector<Extended> History(TOscillograph& osc);
 
 class TProgramWindows {
 public:
-    TProgramWindows(); // both windows, the console shown and its floating oscillograph open
+    // Both windows, their messages going to the dialogs, the console shown and its floating
+    // oscillograph open.
+    explicit TProgramWindows(Dialogs& dialogs);
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows&) = delete;
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
+    TReadingFeed Feed;
     TClientForm Client;
     TUserApp01Form Console;
 

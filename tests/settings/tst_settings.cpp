@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Settings.h"
 #include "UserApp01Main.h"
 
@@ -24,7 +25,10 @@ namespace {
 
 // One run's windows, made as the program makes them.
 struct TWindows {
-    TClientForm Client; // first: it sets ProgramDir, which the console needs
+    explicit TWindows(Dialogs& dialogs)
+        : Client(Feed, dialogs), Console(dialogs, GetProgramDir()) {}
+    TReadingFeed Feed;
+    TClientForm Client;
     TUserApp01Form Console;
 };
 
@@ -87,7 +91,7 @@ class TestSettings : public QObject {
 
     // A run that starts from the file and ends by writing to it, as the program's does.
     TShown RunWith(const std::function<void(TWindows&)>& change) {
-        TWindows w;
+        TWindows w(Dialogs);
         ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
         TShown atStart = Shown(w);
         change(w);
@@ -104,7 +108,7 @@ private slots:
         // The file QSettings keeps the program's user settings in.
         const QSettings own(QSettings::IniFormat, QSettings::UserScope, "wingload", "wingload");
         QCOMPARE(own.fileName(), FileName());
-        TWindows w;
+        TWindows w(Dialogs);
         Defaults = Shown(w);
         Dialogs.Calls.clear();
     }
@@ -165,7 +169,7 @@ private slots:
             w.Client.edTimerValue->setText("35");
             w.Console.OscRect = Rect(100, 140, 400, 340);
         });
-        TWindows w;
+        TWindows w(Dialogs);
         ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
         QCOMPARE(w.Client.Timer2->interval(), 35);
         QCOMPARE(w.Console.OscRect.Right - w.Console.OscRect.Left, 300);

@@ -19,6 +19,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Rec1Block.h"
 #include "SimProcess.h"
 #include "SoakFigures.h"
@@ -139,23 +140,24 @@ struct TSoak {
     }
 
     // What differs, for the first few mismatches.
-    void ShowMismatch(std::uint64_t seq) const {
+    void ShowMismatch(std::uint64_t seq, const TReading& reading, const TRec1Block& block) const {
         std::printf("  mismatch at reading %lld, stamp \"%s\":", static_cast<long long>(Done),
-                    qPrintable(::Reading.Stamp));
+                    qPrintable(reading.Stamp));
         const QByteArray sent = sim::Rec1For(Config, seq);
-        if (seq == 0 || std::memcmp(sent.constData(), Rec1Buffer.data(), Rec1Size) != 0)
+        if (seq == 0 || std::memcmp(sent.constData(), block.data(), Rec1Size) != 0)
             std::printf(" the block differs from the simulator's;");
         const sim::TValues sentValues = sim::SimReading(Config, seq);
         for (int i = 0; i < Rec1ValueCount; ++i)
-            std::printf(" %d: %.21Lg (sent \"%s\");", i, ::Reading.Values[std::size_t(i)],
+            std::printf(" %d: %.21Lg (sent \"%s\");", i, reading.Values[std::size_t(i)],
                         sim::ValueText(sentValues[std::size_t(i)]).constData());
         std::printf("\n");
         std::fflush(stdout);
     }
 
-    // After the console has had the reading; filledBefore is its spectrum window's FillIndex
-    // before it.
-    void Add(const TUserApp01Form& console, std::int32_t filledBefore) {
+    // After the console has had the reading, decoded from the block; filledBefore is its
+    // spectrum window's FillIndex before it.
+    void Add(const TUserApp01Form& console, std::int32_t filledBefore, const TReading& reading,
+             const TRec1Block& block) {
         const double cpu0 = ThreadCpuSeconds();
         if (Done == 0) {
             Clock.start();
@@ -169,10 +171,10 @@ struct TSoak {
         LastMs = ms;
         ++Done;
 
-        const std::uint64_t seq = soak::StampSequence(::Reading.Stamp);
-        if (seq == 0 || !soak::SameRecord(Config, seq, Rec1Buffer, ::Reading.Values)) {
+        const std::uint64_t seq = soak::StampSequence(reading.Stamp);
+        if (seq == 0 || !soak::SameRecord(Config, seq, block, reading.Values)) {
             if (++Mismatches <= 5)
-                ShowMismatch(seq);
+                ShowMismatch(seq, reading, block);
         }
         if (LastSeq != 0 && seq != LastSeq + 1)
             ++SequenceBreaks; // a block lost, repeated or out of order
@@ -230,16 +232,15 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    auto client = std::make_unique<TClientForm>();
-    ClientForm = client.get();
-    auto console = std::make_unique<TUserApp01Form>();
-    UserApp01Form = console.get();
+    TReadingFeed feed;
+    auto client = std::make_unique<TClientForm>(feed, dialogs);
+    auto console = std::make_unique<TUserApp01Form>(dialogs, GetProgramDir());
     TSoak soak(options);
-    ConsoleShowReading = [&soak, form = console.get()] {
+    feed.Subscribe([&soak, form = console.get(), &client](const TReading& r) {
         const std::int32_t before = form->SpectrData.FillIndex;
-        form->ShowReading();
-        soak.Add(*form, before);
-    };
+        form->ShowReading(r);
+        soak.Add(*form, before, r, client->Rec1Buffer);
+    });
     client->ShowConsole = [form = console.get()] {
         form->show();
         form->raise();
@@ -310,11 +311,8 @@ int main(int argc, char* argv[]) {
     sim.Stop();
     const std::int64_t served = sim.Log().count(": REC1 ");
 
-    ConsoleShowReading = nullptr;
     client->ShowConsole = nullptr;
-    UserApp01Form = nullptr;
     console.reset();
-    ClientForm = nullptr;
     client.reset();
 
     const std::int64_t window = windowSize;
