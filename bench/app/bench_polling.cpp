@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "Main.h"
 #include "PollingRun.h"
+#include "Program.h"
 #include "ReadingFeed.h"
 #include "SimProcess.h"
 #include "UserApp01Main.h"
@@ -64,6 +65,7 @@ void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& fe
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 
+// The client window alone, its readings going to nobody but the meter.
 void BM_ClientWindowPolling(benchmark::State& state) {
     SimProcess sim;
     QtDialogs dialogs;
@@ -78,17 +80,18 @@ void BM_ClientWindowPolling(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientWindowPolling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole program: the client window and the console shown beside it, every reading moving
-// the gauges, filling the spectrum window and completing one every 402nd; with the floating
-// oscillograph following "Виброметр 0" (1) or closed (0).
+// The whole program, made as its entry makes it but without the stored settings: the client
+// window and the console shown beside it, every reading going past the recorder (not
+// recording) and moving the gauges, filling the spectrum window and completing one every
+// 402nd; with the floating oscillograph following "Виброметр 0" (1) or closed (0).
 void BM_ProgramPolling(benchmark::State& state) {
     SimProcess sim;
-    QtDialogs dialogs;
-    TReadingFeed feed;
-    TClientForm form(feed, dialogs);
-    TUserApp01Form console(dialogs, GetProgramDir());
-    feed.Subscribe([&](const TReading& reading) { console.ShowReading(reading); });
-    form.show();
+    TProgramOptions options;
+    options.StoredSettings = false;
+    TProgram program(options);
+    TClientForm& form = program.Client();
+    TUserApp01Form& console = program.Console();
+    program.Show();
     console.move(form.geometry().right() + 20, 0);
     console.show();
     if (state.range(0))
@@ -97,7 +100,7 @@ void BM_ProgramPolling(benchmark::State& state) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, feed);
+    MeasurePolling(state, form, program.Feed());
 }
 BENCHMARK(BM_ProgramPolling)
     ->Arg(0)

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Main.h"
 #include "Memo.h"
+#include "Program.h"
 #include "Rec1.h"
 #include "Recorder.h"
 #include "SimProcess.h"
@@ -31,17 +32,20 @@ struct TShown {
     bool operator==(const TShown&) const = default;
 };
 
-// One run of the program's two windows, the reading handed to the console through the
-// recorder as the program entry wires it.
+TProgramOptions RunOptions(const QString& recording, Dialogs& dialogs) {
+    TProgramOptions options;
+    options.UseDialogs = &dialogs;
+    options.StoredSettings = false;
+    options.RecordFile = recording;
+    return options;
+}
+
+// One run of the program recording into a file, made as the program's entry makes it.
 class TRun {
 public:
     TRun(const QString& recording, Dialogs& dialogs)
-        : Client(Feed, dialogs), Console(dialogs, GetProgramDir()) {
-        QString error;
-        Opened = Recorder.Open(recording, error);
-        SubscribeRecorder(Feed, Recorder);
-        Feed.Subscribe([this](const TReading& r) { Console.ShowReading(r); });
-    }
+        : Program(RunOptions(recording, dialogs)), Client(Program.Client()),
+          Console(Program.Console()), Opened(Program.Recorder().IsRecording()) {}
 
     // A press of "Читать"; what the windows show when a reading came.
     std::optional<TShown> Read() {
@@ -60,11 +64,10 @@ public:
         return shown;
     }
 
-    TReadingFeed Feed;
-    TClientForm Client; // first, as the program makes them
-    TUserApp01Form Console;
-    TRecorder Recorder;
-    bool Opened = false;
+    TProgram Program;
+    TClientForm& Client;
+    TUserApp01Form& Console;
+    const bool Opened;
 };
 
 // The lines of a recording with their times left out.
@@ -136,7 +139,7 @@ private slots:
                  QStringLiteral("Сервер отказал в обслуживании команды : SRV:GET:REC1"));
         QVERIFY(LoggedIn(run.Client));
         run.Client.Button2Click();
-        run.Recorder.Close();
+        run.Program.Recorder().Close();
 
         const QList<QByteArray> a = WithoutTimes(first);
         QCOMPARE(a.size(), 1 + Readings + 1); // the header, the readings, the empty rest

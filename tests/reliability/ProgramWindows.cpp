@@ -21,6 +21,14 @@ template <typename T> bool Differ(const T& a, const T& b) {
     return !(a == b);
 }
 
+// The test's dialogs, and neither the settings of an earlier run nor a save of them.
+TProgramOptions TestOptions(Dialogs& dialogs) {
+    TProgramOptions options;
+    options.UseDialogs = &dialogs;
+    options.StoredSettings = false;
+    return options;
+}
+
 } // namespace
 
 std::vector<Extended> History(TOscillograph& osc) {
@@ -55,12 +63,9 @@ QString TReadingState::Differences(const TReadingState& o) const {
 }
 
 TProgramWindows::TProgramWindows(Dialogs& dialogs)
-    : Client(Feed, dialogs), Console(dialogs, GetProgramDir()) {
-    Feed.Subscribe([this](const TReading& reading) {
-        Console.ShowReading(reading);
-        ReadingTaken();
-    });
-    Client.ShowConsole = [this] { Console.show(); };
+    : Program(TestOptions(dialogs)), Client(Program.Client()), Console(Program.Console()) {
+    // After the console, which the program subscribed first.
+    Program.Feed().Subscribe([this](const TReading&) { ReadingTaken(); });
     Client.Button4Click();
     Console.SetOscilographIndex(0); // "Включить": the floating oscillograph follows sensor 0
     // After the client's own handler, which was connected first.
