@@ -54,7 +54,6 @@ public:
     // written. Without stored settings nothing is written, and the answer is true.
     bool SaveSettings();
 
-    Dialogs& UserDialogs() { return Messages; }
     TReadingFeed& Feed() { return Readings; }
     TClientForm& Client() { return *ClientWindow; }
     TUserApp01Form& Console() { return *ConsoleWindow; }
