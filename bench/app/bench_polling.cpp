@@ -7,8 +7,11 @@
 
 #include "ClientMatchers.h"
 #include "Common.h"
+#include "Dialogs.h"
 #include "Main.h"
 #include "PollingRun.h"
+#include "Program.h"
+#include "ReadingFeed.h"
 #include "SimProcess.h"
 #include "UserApp01Main.h"
 
@@ -28,16 +31,11 @@ const bool DisplayChosen = (ChooseDisplayTransfer(), true);
 
 constexpr int kReadings = 250; // five seconds at 20 ms
 
-// Polls at 20 ms and measures. The program hands each reading to showReading (the console's
-// handler, or none for the client window alone) before the meter counts it.
-void MeasurePolling(benchmark::State& state, TClientForm& form,
-                    const std::function<void()>& showReading) {
+// Polls at 20 ms and measures. The meter counts each reading as the last subscriber of the
+// feed, after those the program has (the console, or none for the client window alone).
+void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& feed) {
     TPollingMeter meter;
-    ConsoleShowReading = [&] {
-        if (showReading)
-            showReading();
-        meter.Reading();
-    };
+    const TReadingFeed::TToken token = feed.Subscribe([&](const TReading&) { meter.Reading(); });
     form.edTimerValue->setText("20");
     form.cboBoxReadTimer->setCurrentIndex(1);
     // The first readings settle the windows (fonts, layouts, caches); they are not counted.
@@ -56,7 +54,7 @@ void MeasurePolling(benchmark::State& state, TClientForm& form,
         total.WallSeconds += cost.WallSeconds;
     }
     form.cboBoxReadTimer->setCurrentIndex(0);
-    ConsoleShowReading = nullptr;
+    feed.Unsubscribe(token);
     form.Button2Click();
     if (total.Readings > 0) {
         state.counters["cpu_ms_per_reading"] = 1e3 * total.CpuSeconds / total.Readings;
@@ -67,26 +65,33 @@ void MeasurePolling(benchmark::State& state, TClientForm& form,
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 
+// The client window alone, its readings going to nobody but the meter.
 void BM_ClientWindowPolling(benchmark::State& state) {
     SimProcess sim;
-    TClientForm form;
+    QtDialogs dialogs;
+    TReadingFeed feed;
+    TClientForm form(feed, dialogs);
     form.show();
     if (!StartAndLogIn(sim, form)) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, {});
+    MeasurePolling(state, form, feed);
 }
 BENCHMARK(BM_ClientWindowPolling)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole program: the client window and the console shown beside it, every reading moving
-// the gauges, filling the spectrum window and completing one every 402nd; with the floating
-// oscillograph following "Виброметр 0" (1) or closed (0).
+// The whole program, made as its entry makes it but without the stored settings: the client
+// window and the console shown beside it, every reading going past the recorder (not
+// recording) and moving the gauges, filling the spectrum window and completing one every
+// 402nd; with the floating oscillograph following "Виброметр 0" (1) or closed (0).
 void BM_ProgramPolling(benchmark::State& state) {
     SimProcess sim;
-    TClientForm form; // sets ProgramDir, which the console needs
-    TUserApp01Form console;
-    form.show();
+    TProgramOptions options;
+    options.StoredSettings = false;
+    TProgram program(options);
+    TClientForm& form = program.Client();
+    TUserApp01Form& console = program.Console();
+    program.Show();
     console.move(form.geometry().right() + 20, 0);
     console.show();
     if (state.range(0))
@@ -95,7 +100,7 @@ void BM_ProgramPolling(benchmark::State& state) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, [&] { console.ShowReading(); });
+    MeasurePolling(state, form, program.Feed());
 }
 BENCHMARK(BM_ProgramPolling)
     ->Arg(0)

@@ -3,9 +3,12 @@
 
 #include "ClientMatchers.h"
 #include "Common.h"
+#include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Rec1.h"
 #include "Rec1Block.h"
+#include "Rec1Decode.h"
 #include "SimProcess.h"
 #include "StatusPanel.h"
 #include "TextFormat.h"
@@ -28,9 +31,18 @@ namespace {
 // which the benchmarks' shared main creates.
 const bool DisplayChosen = (ChooseDisplayTransfer(), true);
 
+// The client window alone: its readings go to a feed nobody takes them from, its messages to
+// Qt's dialogs.
+struct TClientWindow {
+    QtDialogs Dialogs;
+    TReadingFeed Feed;
+    TClientForm Form{Feed, Dialogs};
+};
+
 void BM_ExecuteRequest(benchmark::State& state) {
     SimProcess sim;
-    TClientForm form;
+    TClientWindow window;
+    TClientForm& form = window.Form;
     form.show();
     if (!StartAndLogIn(sim, form)) {
         state.SkipWithError("wingload-sim did not start or refused the login");
@@ -60,15 +72,16 @@ BENCHMARK(BM_ExecuteRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The decoding and the log alone, on the client window's own memo, hidden and shown.
 void BM_DecodeRec1(benchmark::State& state) {
-    TClientForm form;
+    TClientWindow window;
+    TClientForm& form = window.Form;
     if (state.range(0))
         form.show();
     const QByteArray block = sim::Rec1For(sim::DefaultConfig(), 7);
-    std::memcpy(Rec1Buffer.data(), block.constData(), Rec1Size);
+    std::memcpy(form.Rec1Buffer.data(), block.constData(), Rec1Size);
     while (state.KeepRunning()) {
         const TMemoBatch batch(form.Memo1); // as the request cycle writes its log
         MemoClear(form.Memo1);
-        DecodeRec1(form.Memo1);
+        DecodeRec1(form.Rec1Buffer, form.Reading, form.Memo1, window.Feed);
         MemoAddLines(form.Memo1, {"Команда GET : УСПЕШНО ВЫПОЛНЕНА: 0 msec.", QString(80, '-')});
     }
 }
@@ -87,7 +100,8 @@ std::vector<QByteArray> Readings(int count) {
 // drawn again, as they are when polling: hidden, then shown and painted as the event loop
 // paints it after a request.
 void BM_DecodeNewReading(benchmark::State& state) {
-    TClientForm form;
+    TClientWindow window;
+    TClientForm& form = window.Form;
     if (state.range(0)) {
         form.show();
         QCoreApplication::processEvents();
@@ -96,11 +110,11 @@ void BM_DecodeNewReading(benchmark::State& state) {
     std::size_t next = 0;
     while (state.KeepRunning()) {
         const QByteArray& block = blocks[next++ % blocks.size()];
-        std::memcpy(Rec1Buffer.data(), block.constData(), Rec1Size);
+        std::memcpy(form.Rec1Buffer.data(), block.constData(), Rec1Size);
         {
             const TMemoBatch batch(form.Memo1);
             MemoClear(form.Memo1);
-            DecodeRec1(form.Memo1);
+            DecodeRec1(form.Rec1Buffer, form.Reading, form.Memo1, window.Feed);
             MemoAddLines(form.Memo1,
                          {"Команда GET : УСПЕШНО ВЫПОЛНЕНА: 0 msec.", QString(80, '-')});
         }
@@ -114,9 +128,10 @@ BENCHMARK(BM_DecodeNewReading)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_FloatToStr(benchmark::State& state) {
     std::vector<Extended> values;
     for (const QByteArray& block : Readings(100)) {
-        std::memcpy(Rec1Buffer.data(), block.constData(), Rec1Size);
-        DecodeRec1(nullptr);
-        values.insert(values.end(), Reading.Values.begin(), Reading.Values.end());
+        TRec1Block rec1Buffer{};
+        std::memcpy(rec1Buffer.data(), block.constData(), Rec1Size);
+        const TReading reading = ReadingFromRec1(rec1Buffer);
+        values.insert(values.end(), reading.Values.begin(), reading.Values.end());
     }
     std::size_t next = 0;
     for (auto _ : state)
@@ -128,7 +143,8 @@ BENCHMARK(BM_FloatToStr)->Unit(benchmark::kNanosecond);
 // at once. The cycle's own texts come back on every reading; a new text every time is the
 // worst case.
 void BM_StatusRepaint(benchmark::State& state) {
-    TClientForm form;
+    TClientWindow window;
+    TClientForm& form = window.Form;
     form.show();
     QCoreApplication::processEvents(); // shown and painted once, as the window is when polling
     auto* panel =

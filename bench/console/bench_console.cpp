@@ -3,6 +3,7 @@
 // shown; what it paints afterwards belongs to the event loop and is not in these figures.
 
 #include "Common.h"
+#include "Dialogs.h"
 #include "SimSignals.h"
 #include "UserApp01Main.h"
 
@@ -19,19 +20,22 @@ namespace {
 
 // The console as the user has it: shown, "Виброметр 0" selected, the oscillograph open.
 std::unique_ptr<TUserApp01Form> ShownConsole() {
-    ProgramDir = GetProgramDir(); // the aircraft picture lies beside the benchmarks
-    auto form = std::make_unique<TUserApp01Form>();
+    static QtDialogs dialogs;
+    // The aircraft picture lies beside the benchmarks.
+    auto form = std::make_unique<TUserApp01Form>(dialogs, GetProgramDir());
     form->show();
     form->SetOscilographIndex(0);
     QApplication::processEvents();
     return form;
 }
 
-void SetReading(std::uint64_t seq) {
+TReading ReadingOf(std::uint64_t seq) {
     static const sim::TSimConfig config = sim::DefaultConfig();
     const sim::TValues v = sim::SimReading(config, seq);
+    TReading reading;
     for (int i = 0; i < Rec1ValueCount; ++i)
-        Reading.Values[std::size_t(i)] = v[std::size_t(i)];
+        reading.Values[std::size_t(i)] = v[std::size_t(i)];
+    return reading;
 }
 
 // Runs f once and keeps its duration in microseconds.
@@ -60,14 +64,14 @@ void BM_ShowReading(benchmark::State& state) {
     std::uint64_t seq = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SetReading(++seq);
+        const TReading reading = ReadingOf(++seq);
         if (form->SpectrData.FillIndex >= 399)
             form->SpectrData.FillIndex = -1; // a fresh window, without its analysis
         // What the last reading asked to repaint is painted between readings, as the event
         // loop does; it is not timed.
         QApplication::processEvents();
         state.ResumeTiming();
-        TimeOnce(micros, [&] { form->ShowReading(); });
+        TimeOnce(micros, [&] { form->ShowReading(reading); });
     }
     ReportMedian(state, micros);
 }
@@ -84,12 +88,12 @@ void BM_ShowReadingAndPaint(benchmark::State& state) {
     std::uint64_t seq = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SetReading(++seq);
+        const TReading reading = ReadingOf(++seq);
         if (form->SpectrData.FillIndex >= 399)
             form->SpectrData.FillIndex = -1;
         state.ResumeTiming();
         TimeOnce(micros, [&] {
-            form->ShowReading();
+            form->ShowReading(reading);
             QApplication::processEvents();
         });
     }
@@ -102,23 +106,19 @@ BENCHMARK(BM_ShowReadingAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 void BM_ShowReadingCompletingAWindow(benchmark::State& state) {
     auto form = ShownConsole();
     std::uint64_t seq = 0;
-    for (int n = 0; n <= 401; ++n) { // a first spectrum, as the scope has one in use
-        SetReading(++seq);
-        form->ShowReading();
-    }
+    for (int n = 0; n <= 401; ++n) // a first spectrum, as the scope has one in use
+        form->ShowReading(ReadingOf(++seq));
     std::vector<double> micros;
     micros.reserve(1 << 12);
     for (auto _ : state) {
         state.PauseTiming();
-        for (Extended& v : form->SpectrData.Samples) { // a full window of new readings
-            SetReading(++seq);
-            v = Reading.Values[0];
-        }
+        for (Extended& v : form->SpectrData.Samples) // a full window of new readings
+            v = ReadingOf(++seq).Values[0];
         form->SpectrData.FillIndex = 400;
-        SetReading(++seq);
+        const TReading reading = ReadingOf(++seq);
         QApplication::processEvents();
         state.ResumeTiming();
-        TimeOnce(micros, [&] { form->ShowReading(); });
+        TimeOnce(micros, [&] { form->ShowReading(reading); });
         if (form->SpectrData.FillIndex != -1) {
             state.SkipWithError("the reading did not complete the window");
             break;

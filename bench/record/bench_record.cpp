@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t ReadingsPerFile = 20000;
 
-void SetReading(std::uint64_t seq) {
+TReading SimulatedReading(std::uint64_t seq) {
     static const sim::TSimConfig config = [] {
         sim::TSimConfig c = sim::DefaultConfig();
         c.FullPrecision = true; // every digit of a double: the longest ordinary texts
@@ -26,19 +26,19 @@ void SetReading(std::uint64_t seq) {
         return c;
     }();
     const sim::TValues v = sim::SimReading(config, seq);
-    Reading.Stamp = QString::number(seq % 100000000).rightJustified(8, QLatin1Char('0'));
+    TReading reading;
+    reading.Stamp = QString::number(seq % 100000000).rightJustified(8, QLatin1Char('0'));
     for (int i = 0; i < Rec1ValueCount; ++i)
-        Reading.Values[std::size_t(i)] = v[std::size_t(i)];
+        reading.Values[std::size_t(i)] = v[std::size_t(i)];
+    return reading;
 }
 
-// Records readings made beforehand by set (taking one in hand is timed with it: a copy of a
+// Records readings made beforehand by make (taking one in hand is timed with it: a copy of a
 // few dozen bytes).
-void RecordReadings(benchmark::State& state, const std::function<void(std::uint64_t)>& set) {
+void RecordReadings(benchmark::State& state, const std::function<TReading(std::uint64_t)>& make) {
     std::vector<TReading> readings;
-    for (std::uint64_t seq = 1; seq <= 1024; ++seq) {
-        set(seq);
-        readings.push_back(Reading);
-    }
+    for (std::uint64_t seq = 1; seq <= 1024; ++seq)
+        readings.push_back(make(seq));
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_record-XXXXXX"));
     const QString name = dir.filePath(QStringLiteral("session.csv"));
     TRecorder recorder;
@@ -55,8 +55,8 @@ void RecordReadings(benchmark::State& state, const std::function<void(std::uint6
             }
             state.ResumeTiming();
         }
-        Reading = readings[n++ % readings.size()];
-        recorder.Record(Reading);
+        const TReading reading = readings[n++ % readings.size()];
+        recorder.Record(reading);
     }
     if (n > 0 && !recorder.IsRecording())
         state.SkipWithError("recording stopped");
@@ -64,7 +64,7 @@ void RecordReadings(benchmark::State& state, const std::function<void(std::uint6
 
 // An ordinary reading of the simulator, its vibrometers with every digit of their doubles.
 void BM_RecordReading(benchmark::State& state) {
-    RecordReadings(state, SetReading);
+    RecordReadings(state, SimulatedReading);
 }
 BENCHMARK(BM_RecordReading)->Unit(benchmark::kMicrosecond);
 
@@ -72,12 +72,14 @@ BENCHMARK(BM_RecordReading)->Unit(benchmark::kMicrosecond);
 // digits take the longest to find, and a stamp that must be quoted.
 void BM_RecordExtremeReading(benchmark::State& state) {
     RecordReadings(state, [](std::uint64_t seq) {
-        Reading.Stamp = QStringLiteral("a,\"b\"\r\n");
+        TReading reading;
+        reading.Stamp = QStringLiteral("a,\"b\"\r\n");
         for (int i = 0; i < Rec1ValueCount; ++i)
-            Reading.Values[std::size_t(i)] =
+            reading.Values[std::size_t(i)] =
                 (i % 2 ? std::numeric_limits<Extended>::max()
                        : std::numeric_limits<Extended>::denorm_min() * Extended(seq % 1000 + 1)) /
                 Extended(i + 1);
+        return reading;
     });
 }
 BENCHMARK(BM_RecordExtremeReading)->Unit(benchmark::kMicrosecond);

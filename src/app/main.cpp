@@ -1,37 +1,21 @@
-// The program entry: the client window, which is the main window and sets ProgramDir; then the
-// console window, created hidden, shown by the client's "Открыть" and only hidden when closed;
-// then the message loop. Closing the client window ends the program, and the console goes
-// first, freeing its objects in their order.
-//
-// Around them: the command line, the settings of the last run (put into the windows at start,
-// taken from them at exit) and the recording of every decoded reading.
+// The program entry: the command line, the application object and the program (Program.h),
+// which makes the client window and the hidden console, puts the settings of the last run
+// into them, records every decoded reading when asked, and runs until the client window
+// closes.
 
 #include "Main.h"
-#include "Common.h"
-#include "Dialogs.h"
-#include "Recorder.h"
-#include "Settings.h"
+#include "Program.h"
 #include "Translations.h"
-#include "UserApp01Main.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLineEdit>
-#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 constexpr const char* RecordVariable = "WINGLOAD_RECORD";
-
-struct TCommandLine {
-    QString Port;       // empty: the field keeps what it has
-    QString RecordFile; // empty: no recording
-    bool Defaults = false;
-};
 
 const QString PortOption = QStringLiteral("port");
 const QString RecordOption = QStringLiteral("record");
@@ -88,7 +72,7 @@ void AnswerTextRequests(int& argc, char** argv) {
 
 // False, with the reason printed, when the command line is not one the program takes.
 // --help and --version print their text and end the program here.
-bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
+bool ReadCommandLine(const QApplication& app, TProgramOptions& options) {
     QCommandLineParser parser;
     DescribeOptions(parser);
     parser.process(app); // prints the help, the version or the fault and exits
@@ -97,10 +81,10 @@ bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
                      qPrintable(parser.positionalArguments().constFirst()));
         return false;
     }
-    line.Defaults = parser.isSet(DefaultsOption);
-    line.RecordFile = parser.isSet(RecordOption) ? parser.value(RecordOption)
-                                                 : qEnvironmentVariable(RecordVariable);
-    if (parser.isSet(RecordOption) && line.RecordFile.isEmpty()) {
+    options.StoredSettings = !parser.isSet(DefaultsOption);
+    options.RecordFile = parser.isSet(RecordOption) ? parser.value(RecordOption)
+                                                    : qEnvironmentVariable(RecordVariable);
+    if (parser.isSet(RecordOption) && options.RecordFile.isEmpty()) {
         std::fprintf(stderr, "wingload: --record takes a file name\n");
         return false;
     }
@@ -113,7 +97,7 @@ bool ReadCommandLine(const QApplication& app, TCommandLine& line) {
                      qPrintable(parser.value(PortOption)));
         return false;
     }
-    line.Port = QString::number(number);
+    options.Port = QString::number(number);
     return true;
 }
 
@@ -127,60 +111,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallRussianQtTranslations(app);
     app.setQuitOnLastWindowClosed(false);
-    TCommandLine line;
-    if (!ReadCommandLine(app, line))
+    TProgramOptions options;
+    if (!ReadCommandLine(app, options))
         return 2;
     // A file-size limit stops the recording with a failed write, not the program.
     std::signal(SIGXFSZ, SIG_IGN);
-
-    auto client = std::make_unique<TClientForm>();
-    ClientForm = client.get();
-
-    // The console needs ProgramDir, which the client window's creation has set.
-    auto console = std::make_unique<TUserApp01Form>();
-    UserApp01Form = console.get();
-
-    const QString settingsFile = SettingsFileName();
-    if (!line.Defaults)
-        ApplySettings(LoadSettings(settingsFile), *client, *console);
-    if (!line.Port.isEmpty())
-        client->edPort->setText(line.Port);
-
-    TRecorder recorder;
-    QString recordError;
-    const bool recording =
-        !line.RecordFile.isEmpty() && recorder.Open(line.RecordFile, recordError);
-    recorder.OnFailure = [](const QString& message) {
-        TheDialogs().Message(TMsgKind::mtError, message);
-    };
-    std::function<void()> show = [form = console.get()] { form->ShowReading(); };
-    ConsoleShowReading = recording ? RecordThenShow(recorder, std::move(show)) : std::move(show);
-    client->ShowConsole = [form = console.get()] {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    };
-
-    client->show();
-    if (!line.RecordFile.isEmpty() && !recording)
-        TheDialogs().Message(TMsgKind::mtError,
-                             TRecorder::OpenFailureText(line.RecordFile, recordError));
-    // Closing the client window ends the program, whatever other windows are open; it only
-    // closes (and hides) once it is offline.
-    QObject::connect(client->windowHandle(), &QWindow::visibleChanged, &app, [](bool visible) {
-        if (!visible)
-            QApplication::quit();
-    });
-    const int result = app.exec();
-
-    if (!line.Defaults)
-        SaveSettings(settingsFile, CaptureSettings(*client, *console));
-    ConsoleShowReading = nullptr;
-    recorder.Close();
-    client->ShowConsole = nullptr;
-    UserApp01Form = nullptr;
-    console.reset();
-    ClientForm = nullptr;
-    client.reset();
-    return result;
+    TProgram program(options);
+    return program.Run();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The client window: connects to the data server, logs in, sends requests, reads the
 // acknowledgement and the result block, and reports every step in its status bar and
-// operations log. It is the program's main window.
+// operations log. It is the program's main window. Each block it decodes goes as a reading to
+// the feed it is given; its own message boxes go through the dialogs it is given.
 
+#include "Reading.h"
+#include "Rec1Layout.h"
 #include "TcpClient.h"
 
 #include <QString>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class Dialogs;
 class QCloseEvent;
 class QComboBox;
 class QFrame;
@@ -22,13 +26,15 @@ class QResizeEvent;
 class QStatusBar;
 class QTimer;
 class TMemo;
+class TReadingFeed;
 class TStatusPanel;
 
 class TClientForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TClientForm(QWidget* parent = nullptr); // Create; runs FormCreate
-    ~TClientForm() override;                         // Free
+    // Create; runs FormCreate. The feed and the dialogs outlive the window.
+    TClientForm(TReadingFeed& feed, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TClientForm() override; // Free
 
     // Controls, as the window lays them out. Qt's parent-child ownership frees them.
     QFrame* Panel1 = nullptr;
@@ -62,6 +68,11 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer2 = nullptr;
     std::unique_ptr<TcpClient> TCPClient;
+
+    // The last REC1 block read, overwritten by each successful block read and kept otherwise,
+    // and the reading decoded from it.
+    TRec1Block Rec1Buffer{};
+    TReading Reading;
 
     // Longest wait for a whole result block, across all the socket reads it takes.
     int BlockReadTimeout = 10000;
@@ -111,6 +122,8 @@ private:
     void RepaintStatus();
 
     TStatusPanel* StatusPanels[2] = {nullptr, nullptr};
+    TReadingFeed& Feed;
+    Dialogs& UserDialogs;
 };
 
 // How the program's windows reach an X display; the program entry calls it before it creates

@@ -34,7 +34,8 @@ constexpr int StatusBarRightGap = DesignWidth - (1 + 730);
 
 } // namespace
 
-TClientForm::TClientForm(QWidget* parent) : QWidget(parent) {
+TClientForm::TClientForm(TReadingFeed& feed, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), Feed(feed), UserDialogs(dialogs) {
     SetUpWindow(this, "ClientForm", "ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )");
 
     CreateControls();
@@ -186,7 +187,6 @@ void TClientForm::ConnectHandlers() {
 }
 
 void TClientForm::FormCreate() {
-    ProgramDir = GetProgramDir();
     StaticText1->setText(" " + TcpClient::Version());
     edName->setText(GetWindowsUserName());
 }

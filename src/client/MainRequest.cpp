@@ -21,7 +21,7 @@ void TClientForm::ExecuteRequest(int commandIndex) {
         return;
     }
     auto request = std::make_unique<TRequest>();
-    if (!BuildRequest(commandIndex, *request)) {
+    if (!BuildRequest(commandIndex, *request, Rec1Buffer)) {
         SetStatus(1, "Неизвестная пользовательская команда");
         return;
     }
@@ -57,7 +57,7 @@ void TClientForm::ExecuteRequest(int commandIndex) {
             if (request->Command == "GET" && request->Buffer && request->BufferSize > 0) {
                 SetStatus(1, "Читаем результат по заявке : " + line);
                 if (ReadBlock(request->Buffer, request->BufferSize, reply)) {
-                    DispatchResult(*request, Memo1);
+                    DispatchResult(*request, Rec1Buffer, Reading, Memo1, Feed);
                 } else {
                     // What is still to come of this block would be read as the next
                     // acknowledgement: the stream is out of step, so the session ends.
@@ -135,7 +135,7 @@ void TClientForm::Timer2Timer() {
 
 void TClientForm::edTimerValueChange() {
     std::int32_t value = 0;
-    if (!ReadIntEdit(edTimerValue, value))
+    if (!ReadIntEdit(edTimerValue, value, UserDialogs))
         return;
     Timer2->stop();
     if (value >= 20) {

@@ -24,8 +24,8 @@ void TClientForm::Button1Click() {
     TCPClient->SetHost(edIP->text());
     std::int32_t port = 0;
     if (!TextToInt(edPort->text(), port)) {
-        TheDialogs().Message(TMsgKind::mtError,
-                             QString("'%1' is not a valid integer value").arg(edPort->text()));
+        UserDialogs.Message(TMsgKind::mtError,
+                            QString("'%1' is not a valid integer value").arg(edPort->text()));
         return;
     }
     // A port outside 1..65535 is the connection's to refuse: it never cuts one to 16 bits.
@@ -122,7 +122,7 @@ void TClientForm::closeEvent(QCloseEvent* event) {
 
 void TClientForm::FormClose(QCloseEvent* event) {
     if (TCPClient->Connected()) {
-        TheDialogs().Message(
+        UserDialogs.Message(
             TMsgKind::mtInformation,
             "Вы не можете завершить приложение\r\nпока клиент активиен( Online )...",
             TMsgButtons::mbOK);

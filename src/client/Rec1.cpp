@@ -1,60 +1,41 @@
 #include "Rec1.h"
 
-#include "Common.h"
-#include "Cp1251.h"
 #include "Memo.h"
+#include "ReadingFeed.h"
+#include "Rec1Decode.h"
 #include "TextFormat.h"
 
 #include <QAbstractEventDispatcher>
 
-bool BuildRequest(int index, TRequest& request) {
+bool BuildRequest(int index, TRequest& request, TRec1Block& rec1Buffer) {
     request = TRequest{};
     if (index != 0)
         return false;
     request.Command = "GET";
     request.Resource = "REC1";
-    request.Buffer = Rec1Buffer.data();
+    request.Buffer = rec1Buffer.data();
     request.BufferSize = Rec1Size;
     return true;
 }
 
-void DispatchResult(const TRequest& request, TMemo* memo) {
+void DispatchResult(const TRequest& request, const TRec1Block& rec1Buffer, TReading& reading,
+                    TMemo* memo, TReadingFeed& feed) {
     if (request.Command.toUpper() == "GET" && request.Resource.toUpper() == "REC1")
-        DecodeRec1(memo);
+        DecodeRec1(rec1Buffer, reading, memo, feed);
 }
 
-QString FieldText(const std::uint8_t* field) {
-    int length = 0;
-    bool ascii = true;
-    while (length < Rec1FieldSize && field[length] != 0) {
-        ascii = ascii && field[length] < 0x80;
-        ++length;
-    }
-    const char* bytes = reinterpret_cast<const char*>(field);
-    // Stamps are free text and may carry the server's code page; numbers are plain ASCII.
-    return ascii ? QString::fromLatin1(bytes, length) : FromCp1251(QByteArray(bytes, length));
-}
-
-void DecodeRec1(TMemo* memo) {
-    Reading = TReading{};
-    Reading.Stamp = FieldText(Rec1Buffer.data()).left(8);
-    for (int i = 0; i < Rec1ValueCount; ++i) {
-        const QString text = FieldText(Rec1Buffer.data() + Rec1ValueOffset(i));
-        // A field that does not convert stays 0, like an empty one.
-        if (!text.isEmpty())
-            TextToFloat(text, Reading.Values[i], QChar('.'));
-    }
+void DecodeRec1(const TRec1Block& rec1Buffer, TReading& reading, TMemo* memo, TReadingFeed& feed) {
+    reading = ReadingFromRec1(rec1Buffer);
 
     QStringList lines;
     lines.reserve(1 + Rec1ValueCount);
-    lines << Reading.Stamp;
-    for (int i = 0; i < Rec1ValueCount; ++i)
-        lines << FloatToStr(Reading.Values[i]);
+    lines << reading.Stamp;
+    for (const Extended value : reading.Values)
+        lines << FloatToStr(value);
     MemoClear(memo);
     MemoAddLines(memo, lines);
 
-    if (ConsoleShowReading)
-        ConsoleShowReading();
+    feed.Publish(reading);
 }
 
 void MemoClear(TMemo* memo) {

@@ -1,7 +1,9 @@
 #pragma once
 // Request dispatch and the REC1 sensor record: which command the client sends for a
-// choice of cbBoxCMD, and how a received block becomes the program-wide Reading.
+// choice of cbBoxCMD, and how a received block becomes the client's reading, listed in its log
+// and handed on through the feed.
 
+#include "Reading.h"
 #include "Rec1Layout.h"
 
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <cstdint>
 
 class TMemo;
+class TReadingFeed;
 
 // One request of the client; ExecuteRequest fills Reply, BuildRequest the rest.
 struct TRequest {
@@ -21,19 +24,18 @@ struct TRequest {
     std::int32_t BufferSize = 0;    // bytes expected after "YES"; 0 when no block follows
 };
 
-// Fills the request for a cbBoxCMD index; false, with every field cleared, for an
-// index that has no command.
-bool BuildRequest(int index, TRequest& request);
+// Fills the request for a cbBoxCMD index, a REC1 block going into rec1Buffer; false, with every
+// field cleared, for an index that has no command.
+bool BuildRequest(int index, TRequest& request, TRec1Block& rec1Buffer);
 
-// Routes a result that has been read in full; only GET of REC1 (any letter case) decodes.
-void DispatchResult(const TRequest& request, TMemo* memo);
+// Routes a result that has been read in full; only GET of REC1 (any letter case) decodes
+// rec1Buffer, as DecodeRec1 does.
+void DispatchResult(const TRequest& request, const TRec1Block& rec1Buffer, TReading& reading,
+                    TMemo* memo, TReadingFeed& feed);
 
-// Decodes Rec1Buffer into Reading, lists the stamp and the twelve values in the memo and
-// tells the console, when there is one. The memo may be none.
-void DecodeRec1(TMemo* memo);
-
-// The text of one field: its bytes up to the first NUL, never more than 23 of them.
-QString FieldText(const std::uint8_t* field);
+// Decodes the block into reading (ReadingFromRec1), lists the stamp and the twelve values in
+// the memo, which may be none, and then publishes the reading to the feed.
+void DecodeRec1(const TRec1Block& rec1Buffer, TReading& reading, TMemo* memo, TReadingFeed& feed);
 
 // The memo as the client's operations log, line by line.
 // While a batch lives, the memo's changes are shown once, when it ends, instead of after every

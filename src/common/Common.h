@@ -1,47 +1,29 @@
 #pragma once
-// The common module of both windows: the program directory, the program-wide record buffers,
-// the window pointers, and the small helpers of the client window.
+// The common module of both windows: the program directory, the reading value, and the small
+// helpers of the client window.
 
-#include "Rec1Layout.h"
+#include "Reading.h"
 #include "Stopwatch.h"
 #include "Types.h"
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
-#include <functional>
 
+class Dialogs;
 class QLineEdit;
 
-// The directory of the program file, without a trailing separator.
+// The directory of the program file, without a trailing separator. The program works it out
+// once and hands it to whatever looks for files beside the program.
 QString GetProgramDir();
-extern QString ProgramDir; // set once by the client window's creation
-
-// The sensor record block as read from the server, and the reading decoded from it.
-extern std::array<std::uint8_t, Rec1Size> Rec1Buffer;
-
-struct TReading {
-    QString Stamp;
-    std::array<Extended, Rec1ValueCount> Values{};
-};
-extern TReading Reading;
-
-class TClientForm;
-class TUserApp01Form;
-extern TClientForm* ClientForm;
-extern TUserApp01Form* UserApp01Form;
-
-// The console's reading handler; the console sets it when it is created, so that the client
-// can hand over a reading without linking to the console.
-extern std::function<void()> ConsoleShowReading;
 
 // The login name of the user running the program; empty when none can be found.
 QString GetWindowsUserName();
 
 // Reads the edit's trimmed text as a signed 32-bit integer. Empty: value 0, true, colour kept.
-// A number: the value, clWindow, true. Otherwise: pale pink, a message box, value kept, false.
-bool ReadIntEdit(QLineEdit* edit, std::int32_t& value);
+// A number: the value, clWindow, true. Otherwise: pale pink, a message box through the
+// dialogs, value kept, false.
+bool ReadIntEdit(QLineEdit* edit, std::int32_t& value, Dialogs& dialogs);
 
 // The trimmed text is split at its first ':': head gets what lies before it, text what lies
 // after it. Without a ':' head gets all and text becomes empty.

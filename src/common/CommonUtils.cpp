@@ -30,7 +30,7 @@ QString GetWindowsUserName() {
     return QString();
 }
 
-bool ReadIntEdit(QLineEdit* edit, std::int32_t& value) {
+bool ReadIntEdit(QLineEdit* edit, std::int32_t& value, Dialogs& dialogs) {
     if (!edit)
         return false;
     const QString text = TrimText(edit->text());
@@ -45,8 +45,8 @@ bool ReadIntEdit(QLineEdit* edit, std::int32_t& value) {
         return true;
     }
     SetControlColor(edit, RGB(255, 240, 240));
-    TheDialogs().Message(TMsgKind::mtPlain,
-                         QString::fromUtf8("Не могу преобразовать в целое число со знаком"));
+    dialogs.Message(TMsgKind::mtPlain,
+                    QString::fromUtf8("Не могу преобразовать в целое число со знаком"));
     return false;
 }
 

@@ -3,7 +3,10 @@
 // field and twelve 23-byte value fields, each ASCII text from its first byte, NUL padded.
 // The decoder, the data-server simulator and the tests all take the layout from here.
 
-// The twelve values of a record, by their place in the block and in Reading.Values.
+#include <array>
+#include <cstdint>
+
+// The twelve values of a record, by their place in the block and in a reading's Values.
 // Values 0 to 7 are the console's eight sensors, in the order of its sensor table; 8 to 11
 // are decoded and listed in the log but not shown (the simulator sends what their names say).
 enum TRec1Channel : int {
@@ -33,3 +36,6 @@ constexpr int Rec1ValueOffset(int i) {
 }
 
 static_assert(Rec1Size == 287 && chFlightTime + 1 == Rec1ValueCount);
+
+// One block as it comes from the server.
+using TRec1Block = std::array<std::uint8_t, Rec1Size>;

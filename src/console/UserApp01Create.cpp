@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -117,7 +118,8 @@ QLabel* NewColouredText(QWidget* parent, const char* name, const QRect& place, T
 
 } // namespace
 
-TUserApp01Form::TUserApp01Form(QWidget* parent) : QWidget(parent) {
+TUserApp01Form::TUserApp01Form(Dialogs& dialogs, QString programDir, QWidget* parent)
+    : QWidget(parent), UserDialogs(dialogs), ProgramDir(std::move(programDir)) {
     SetUpWindow(this, "UserApp01Form",
                 "  Консоль для наблюдения за силовыми нагрузками на крыльях. Версия 3.01.");
 

@@ -3,11 +3,12 @@
 // floating oscillograph of the selected sensor, and the spectrum of its last window of
 // readings with the amplitude history of one followed harmonic.
 //
-// Everything runs on the GUI thread. The client window hands over each decoded reading through
-// ShowReading, whether this window is shown or not; the window is created hidden at start-up
-// and only hides when it is closed. The implementation is split by concern: creation and
-// destruction (UserApp01Create.cpp), the reading cycle (UserApp01Reading.cpp), the user's
-// interaction (UserApp01Interaction.cpp) and the spectrum pipeline (UserApp01Spectrum.cpp).
+// Everything runs on the GUI thread. Each decoded reading comes to ShowReading (the program
+// subscribes it to the feed of readings), whether this window is shown or not; the window is
+// created hidden at start-up and only hides when it is closed. The implementation is split by
+// concern: creation and destruction (UserApp01Create.cpp), the reading cycle
+// (UserApp01Reading.cpp), the user's interaction (UserApp01Interaction.cpp) and the spectrum
+// pipeline (UserApp01Spectrum.cpp).
 
 #include "Common.h"
 #include "DTF03.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class Dialogs;
 class QAction;
 class QButtonGroup;
 class QComboBox;
@@ -63,8 +65,9 @@ struct TSpectrData {
 class TUserApp01Form : public QWidget {
     Q_OBJECT
 public:
-    // Create: lays out the controls, then runs FormCreate. ProgramDir must be set already.
-    explicit TUserApp01Form(QWidget* parent = nullptr);
+    // Create: lays out the controls, then runs FormCreate, which loads the aircraft picture from
+    // under programDir. The dialogs outlive the window.
+    TUserApp01Form(Dialogs& dialogs, QString programDir, QWidget* parent = nullptr);
     // Free: runs FormDestroy, which frees the window's own objects in their order.
     ~TUserApp01Form() override;
     TUserApp01Form(const TUserApp01Form&) = delete;
@@ -151,7 +154,7 @@ public:
 
     // The reading cycle: the gauges, the floating oscillograph, the spectrum window, in that
     // order, and the time it took.
-    void ShowReading();
+    void ShowReading(const TReading& reading);
 
     // Interaction.
     void Image1MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -214,4 +217,8 @@ private:
     TRingScope* PopupRingScope() const;
 
     QButtonGroup* OscilographItems = nullptr;
+    // For the message boxes and file dialogs of the window's parts.
+    Dialogs& UserDialogs;
+    // The program's folder, without a trailing separator: the aircraft picture lies under it.
+    const QString ProgramDir;
 };

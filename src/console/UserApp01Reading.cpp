@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-void TUserApp01Form::ShowReading() {
+void TUserApp01Form::ShowReading(const TReading& reading) {
     QString text;
     StopwatchStart(FullTimeWatch, text);
     // The start's text is empty unless the tick counter failed; the time shown last stays
@@ -15,7 +15,7 @@ void TUserApp01Form::ShowReading() {
     // The order is fixed: every gauge in table order, then the oscillograph, then the spectrum
     // window, so that the time shown includes a Fourier computation when this reading
     // completed a window.
-    const auto& values = Reading.Values;
+    const auto& values = reading.Values;
     for (std::size_t i = 0; i < ScopeRegistry.size(); ++i) {
         const TScopeEntry& entry = ScopeRegistry[i];
         if (entry.LineScope)

@@ -253,10 +253,6 @@ void TRecorder::Stop(const QString& message) {
         app, [report = OnFailure, message] { report(message); }, Qt::QueuedConnection);
 }
 
-std::function<void()> RecordThenShow(TRecorder& recorder, std::function<void()> show) {
-    return [&recorder, show = std::move(show)] {
-        recorder.Record(Reading);
-        if (show)
-            show();
-    };
+TReadingFeed::TToken SubscribeRecorder(TReadingFeed& feed, TRecorder& recorder) {
+    return feed.Subscribe([&recorder](const TReading& reading) { recorder.Record(reading); });
 }

@@ -22,6 +22,7 @@
 // is taken back only while the file ends where that part ends: lines that another program
 // added are never cut away, and the message says what the file holds.
 
+#include "ReadingFeed.h"
 #include "Recording.h"
 
 #include <QString>
@@ -88,5 +89,7 @@ private:
     char TimeText[32] = {};
 };
 
-// The reading handler that records each reading and then hands it on to show.
-std::function<void()> RecordThenShow(TRecorder& recorder, std::function<void()> show);
+// Subscribes the recorder to the feed: each reading it hands over is recorded while the
+// recorder records, before the subscribers after it have the reading. A failure's message
+// comes after the whole hand-over (OnFailure, above).
+TReadingFeed::TToken SubscribeRecorder(TReadingFeed& feed, TRecorder& recorder);

@@ -5,6 +5,7 @@
 #include "ClientMatchers.h"
 #include "LineServer.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Rec1Builder.h"
 
 #include <QList>

@@ -24,10 +24,7 @@ const QString NotConnected = QStringLiteral("Клиент еще не подкл
 class TestBlockDeadline : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        ResetDecimalSeparator();
-        ConsoleShowReading = nullptr;
-    }
+    void init() { ResetDecimalSeparator(); }
 
     // The server acknowledges at once, then sends the block a byte at a time, each well
     // inside the client's time-out.
@@ -45,11 +42,9 @@ private slots:
         QFETCH(int, timeoutMs);
         QFETCH(bool, whole);
         ScriptedDialogs dialogs;
-        Rec1Buffer.fill(0xAB);
-        Reading = TReading{};
-        Reading.Stamp = "previous";
+        TReadingFeed feed;
         int shown = 0;
-        ConsoleShowReading = [&] { ++shown; };
+        feed.Subscribe([&](const TReading&) { ++shown; });
         std::atomic<qsizetype> dripped{-1};
         LineServer server([&dripped, gapMs](ServerSession& s) {
             if (!s.ReadLine() || !s.Send("YES\r\n") || !s.ReadLine())
@@ -58,7 +53,10 @@ private slots:
             dripped = s.Drip(SampleBlock(), gapMs);
             s.WaitForClose(30000);
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        form.Rec1Buffer.fill(0xAB);
+        form.Reading = TReading{};
+        form.Reading.Stamp = "previous";
         form.BlockReadTimeout = timeoutMs;
         PrepareForm(form, server.Port());
         form.Button1Click();
@@ -67,7 +65,7 @@ private slots:
 
         if (whole) {
             QVERIFY2(IsSuccessLine(form.StatusText(1)), qPrintable(form.StatusText(1)));
-            QCOMPARE(Rec1BufferBytes(), SampleBlock());
+            QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
             QCOMPARE(shown, 1);
             QVERIFY(form.TCPClient->Connected());
             // The server's thread counts the last byte once it has gone, which may be after
@@ -83,8 +81,8 @@ private slots:
         QCOMPARE(form.StatusText(1), BlockTimeOut);
         QCOMPARE(MemoLines(form.Memo1),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", BlockTimeOut, Rule}));
-        QCOMPARE(Rec1BufferBytes(), QByteArray(Rec1Size, char(0xAB)));
-        QCOMPARE(Reading.Stamp, QString("previous"));
+        QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(Rec1Size, char(0xAB)));
+        QCOMPARE(form.Reading.Stamp, QString("previous"));
         QCOMPARE(shown, 0);
         QVERIFY(!form.TCPClient->Connected());
         QVERIFY(!LoggedIn(form)); // the lamp is off

@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Memo.h"
+#include "ReadingFeed.h"
 #include "Rec1.h"
 #include "TextFormat.h"
 #include "TickClock.h"
@@ -32,25 +33,25 @@ const QString Reading1 = "Читаем квитанцию по заявке : SR
 const QString InputOverflowText = "ERROR : Переполнен входной буфер: сервер прислал лишние данные";
 
 // A previous reading that a failed request must leave as it was.
-void SetPreviousReading() {
-    Rec1Buffer.fill(0xAB);
-    Reading = TReading{};
-    Reading.Stamp = "previous";
-    Reading.Values[chVibrometer0] = 99;
+void SetPreviousReading(TClientForm& form) {
+    form.Rec1Buffer.fill(0xAB);
+    form.Reading = TReading{};
+    form.Reading.Stamp = "previous";
+    form.Reading.Values[chVibrometer0] = 99;
 }
 
-void CheckPreviousReading() {
-    QCOMPARE(Rec1BufferBytes(), QByteArray(287, char(0xAB)));
-    QCOMPARE(Reading.Stamp, QString("previous"));
-    QCOMPARE(double(Reading.Values[chVibrometer0]), 99.0);
+void CheckPreviousReading(const TClientForm& form) {
+    QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(287, char(0xAB)));
+    QCOMPARE(form.Reading.Stamp, QString("previous"));
+    QCOMPARE(double(form.Reading.Values[chVibrometer0]), 99.0);
 }
 
 void CheckSampleDecoded(const TClientForm& form) {
-    QCOMPARE(Rec1BufferBytes(), SampleBlock());
-    QCOMPARE(Reading.Stamp, QString("12:00:01"));
-    QCOMPARE(double(Reading.Values[chVibrometer0]), -12.5);
-    QCOMPARE(double(Reading.Values[chVibrometer1]), 150.0);
-    QCOMPARE(double(Reading.Values[chFlightTime]), 12.0);
+    QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
+    QCOMPARE(form.Reading.Stamp, QString("12:00:01"));
+    QCOMPARE(double(form.Reading.Values[chVibrometer0]), -12.5);
+    QCOMPARE(double(form.Reading.Values[chVibrometer1]), 150.0);
+    QCOMPARE(double(form.Reading.Values[chFlightTime]), 12.0);
     const QStringList lines = MemoLines(form.Memo1);
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines[0], QString("12:00:01"));
@@ -95,14 +96,12 @@ private:
 class TestClient : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        ResetDecimalSeparator();
-        ConsoleShowReading = nullptr;
-    }
+    void init() { ResetDecimalSeparator(); }
 
     void startsAsDesigned() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         QCOMPARE(form.objectName(), QString("ClientForm"));
         QCOMPARE(form.windowTitle(), QString("ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )"));
         QCOMPARE(form.size(), QSize(740, 320));
@@ -113,7 +112,6 @@ private slots:
         QVERIFY(form.edPSW->text().isEmpty());
         QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
         QCOMPARE(form.StaticText1->text(), " " + TcpClient::Version());
-        QCOMPARE(ProgramDir, GetProgramDir());
         QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
         QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231, 198));
         QCOMPARE(form.StatusBar1->geometry(), QRect(1, 28, 730, 20));
@@ -178,7 +176,8 @@ private slots:
         QFETCH(QRect, place);
         QFETCH(QString, text);
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         auto* widget = form.findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
         QCOMPARE(widget->parentWidget()->objectName(), panel);
@@ -211,7 +210,8 @@ private slots:
 
     void listItems() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         auto items = [](const QComboBox* list) {
             QStringList all;
             for (int i = 0; i < list->count(); ++i)
@@ -232,7 +232,8 @@ private slots:
     // clickable and readable.
     void onlineCaptionLiesUnderConnect() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint inside = form.Button1->geometry().topLeft() + QPoint(30, 8);
@@ -241,7 +242,8 @@ private slots:
 
     void memoFollowsTheWindowSize() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         form.show();
         form.resize(900, 400);
         QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
@@ -277,8 +279,9 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QString, status);
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe(reply));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port(), name);
         form.Button1Click();
         QCOMPARE(form.TCPClient->Connected(), connected);
@@ -298,8 +301,9 @@ private slots:
     // Enter in the password field does what "Connect" does.
     void enterInThePasswordConnects() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -318,12 +322,13 @@ private slots:
 
     void loginWithoutAnswer() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) {
             s.ReadLine();
             s.WaitForLine("DCN");
             s.WaitForClose();
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
@@ -335,8 +340,9 @@ private slots:
 
     void loginConnectionDropped() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) { s.ReadLine(); });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
@@ -347,8 +353,9 @@ private slots:
 
     void loginLineNotDelivered() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([](ServerSession&) {}); // accepts and hangs up at once
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         // The login runs only once the server has hung up, so writing its line must fail.
         auto login = form.TCPClient->OnConnected;
         form.TCPClient->OnConnected = [&] {
@@ -366,12 +373,13 @@ private slots:
 
     void requestLineNotDelivered() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) {
             s.ReadLine();
             s.Send("YES\r\n");
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -383,12 +391,13 @@ private slots:
         QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        CheckPreviousReading();
+        CheckPreviousReading(form);
     }
 
     void connectRefused() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, ClosedPort());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
@@ -418,8 +427,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, attempted);
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.findChild<QLineEdit*>(field)->setText(text);
         form.Button1Click();
@@ -449,7 +459,8 @@ private slots:
         QFETCH(QString, port);
         QFETCH(QString, message);
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, 1);
         form.edPort->setText(port);
         form.Button1Click();
@@ -473,8 +484,9 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QString, text);
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.edPort->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
         form.Button1Click();
@@ -506,11 +518,12 @@ private slots:
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(int, gap);
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         int shown = 0;
-        ConsoleShowReading = [&] { ++shown; };
+        feed.Subscribe([&](const TReading&) { ++shown; });
         LineServer server(LoginAndServe("YES", {{pieces, gap}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -542,8 +555,9 @@ private slots:
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QStringList, painted);
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES", {{pieces, 600}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         PrepareForm(form, server.Port());
@@ -556,7 +570,7 @@ private slots:
         auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
         QVERIFY(panel);
         QString whileDecoding;
-        ConsoleShowReading = [&] { whileDecoding = form.StatusText(1); };
+        feed.Subscribe([&](const TReading&) { whileDecoding = form.StatusText(1); });
         PaintedTexts paints(panel);
         form.Button3Click();
         QCOMPARE(paints.Texts, painted);
@@ -570,8 +584,9 @@ private slots:
 
     void unknownCommand() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -587,17 +602,18 @@ private slots:
 
     void bytesBehindTheBlockStay() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         const QByteArray second = Rec1Block("second", {"2"});
         LineServer server(
             LoginAndServe("YES", {{{"YES\r\n" + SampleBlock() + "YES\r\n" + second}}, {{}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
         CheckSampleDecoded(form);
         form.Button3Click(); // its answer came with the first one
-        QCOMPARE(Reading.Stamp, QString("second"));
-        QCOMPARE(double(Reading.Values[chVibrometer0]), 2.0);
+        QCOMPARE(form.Reading.Stamp, QString("second"));
+        QCOMPARE(double(form.Reading.Values[chVibrometer0]), 2.0);
         QVERIFY(IsSuccessLine(form.StatusText(1)));
         form.Button2Click();
     }
@@ -628,9 +644,10 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QStringList, log);
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES", {{{reply + "\r\n"}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
@@ -638,7 +655,7 @@ private slots:
         QCOMPARE(MemoLines(form.Memo1), log);
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
-        CheckPreviousReading();
+        CheckPreviousReading(form);
         form.Button2Click();
     }
 
@@ -662,9 +679,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, clientCloses);
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES", {answer}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         form.BlockReadTimeout = 300;
         PrepareForm(form, server.Port());
         form.Button1Click();
@@ -672,7 +690,7 @@ private slots:
         QCOMPARE(form.StatusText(1), message);
         QCOMPARE(MemoLines(form.Memo1),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", message, Rule}));
-        CheckPreviousReading();
+        CheckPreviousReading(form);
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         if (clientCloses)
@@ -683,7 +701,7 @@ private slots:
     // acknowledgement: that session has ended, and the next login starts clean.
     void restOfTheBlockAfterTheTimeout() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         const QByteArray block = SampleBlock();
         LineServer late([&](ServerSession& s) {
             if (!s.ReadLine())
@@ -698,7 +716,8 @@ private slots:
                 s.Send("YES\r\n" + Rec1Block("wrong", {"1"}));
             s.WaitForClose(10000);
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         form.BlockReadTimeout = 300;
         PrepareForm(form, late.Port());
         form.Button1Click();
@@ -710,7 +729,7 @@ private slots:
         QTest::qWait(300); // the rest of the block is sent now, to a session that has gone
         form.Button3Click();
         QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
-        CheckPreviousReading();
+        CheckPreviousReading(form);
         QTRY_VERIFY(late.Finished());
         QCOMPARE(late.Received().mid(1), (QStringList{RequestLine, "DCN"}));
 
@@ -728,6 +747,7 @@ private slots:
         // before the block read starts. The block is whole and is read; the close is the
         // next request's business.
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         const QByteArray block = SampleBlock();
         LineServer server([block](ServerSession& s) {
             if (!s.ReadLine())
@@ -738,7 +758,7 @@ private slots:
             s.Send(block.mid(100));
             s.Close();
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -749,11 +769,11 @@ private slots:
         QVERIFY(server.Finished());
         QThread::msleep(50); // the close has crossed the loopback with the bytes before it
 
-        Rec1Buffer.fill(0);
+        form.Rec1Buffer.fill(0);
         QString message;
-        QVERIFY2(form.ReadBlock(Rec1Buffer.data(), Rec1Size, message), qPrintable(message));
+        QVERIFY2(form.ReadBlock(form.Rec1Buffer.data(), Rec1Size, message), qPrintable(message));
         QVERIFY(message.startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
-        QCOMPARE(Rec1BufferBytes(), block);
+        QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), block);
     }
 
     // The block read times itself from its start to the copy of the block, and says so in
@@ -770,8 +790,9 @@ private slots:
         QFETCH(QList<qint64>, ticks);
         QFETCH(QString, elapsed);
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES", {{{"YES\r\n" + SampleBlock()}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -790,7 +811,7 @@ private slots:
         const QStringList lines = MemoLines(form.Memo1);
         QCOMPARE(lines.size(), 15);
         QCOMPARE(lines[13], success);
-        QCOMPARE(Rec1BufferBytes(), SampleBlock());
+        QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
         form.Button2Click();
     }
 
@@ -798,9 +819,10 @@ private slots:
     // other than "YES" (the lamp stays off) still sends them and decodes what comes back.
     void requestsWhileConnectedButNotLoggedIn() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server(LoginAndServe("yes", {{{"YES\r\n" + SampleBlock()}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(form.TCPClient->Connected());
@@ -817,11 +839,12 @@ private slots:
     // once the request that opened the dialog has ended.
     void logShownWhileTheConsoleHoldsADialogOpen() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         QList<Answer> answers;
         for (int i = 0; i < 100; ++i)
             answers.append({{"YES\r\n" + Rec1Block(QByteArray::number(1000 + i), {"1"})}});
         LineServer server(LoginAndServe("YES", answers));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         PrepareForm(form, server.Port());
@@ -831,7 +854,7 @@ private slots:
         QStringList logged;
         QImage shown;
         bool open = false;
-        ConsoleShowReading = [&] {
+        const TReadingFeed::TToken hook = feed.Subscribe([&](const TReading&) {
             if (open)
                 return;
             open = true;
@@ -849,9 +872,9 @@ private slots:
             dialog.exec();
             logged = MemoLines(form.Memo1);
             shown = form.Memo1->viewport()->grab().toImage();
-        };
+        });
         form.Button3Click();
-        ConsoleShowReading = nullptr;
+        feed.Unsubscribe(hook);
         QVERIFY(server.Received().count(RequestLine) >= 4);
         QCOMPARE(logged.size(), 15); // the last request the timer made while the dialog was open
         QVERIFY(logged[0] != "1000");
@@ -873,6 +896,7 @@ private slots:
 
     void noAcknowledgement() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) {
             s.ReadLine();
             s.Send("YES\r\n");
@@ -880,7 +904,7 @@ private slots:
             s.WaitForLine("DCN");
             s.WaitForClose();
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
@@ -895,9 +919,10 @@ private slots:
 
     void closedBeforeTheAcknowledgement() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES", {{{}, 0, true}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
@@ -905,17 +930,18 @@ private slots:
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         QCOMPARE(form.StatusText(1), Reading1);
         QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
-        CheckPreviousReading();
+        CheckPreviousReading(form);
     }
 
     void serverClosesWhileIdle() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([&](ServerSession& s) {
             s.ReadLine();
             s.Send("YES\r\n");
             server.WaitSignal();
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -930,16 +956,17 @@ private slots:
 
     void overlongAcknowledgement() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server(LoginAndServe(
             "YES", {{{QByteArray(40000, 'x') + "\r\n"}}, {{"YES\r\n" + SampleBlock()}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(1), Reading1);
         QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), Rule}));
-        CheckPreviousReading();
+        CheckPreviousReading(form);
         QVERIFY(form.TCPClient->Connected());
         // The rest of the long line is skipped; the next request reads cleanly.
         form.Button3Click();
@@ -951,6 +978,7 @@ private slots:
     // the input buffer has a bound, and going past it ends the session.
     void floodWhileIdleEndsTheSession() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) {
             if (!s.ReadLine())
                 return;
@@ -960,7 +988,7 @@ private slots:
                 s.Send(chunk);
             s.WaitForClose(30000);
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
@@ -974,7 +1002,7 @@ private slots:
 
     void garbageWithoutLineEnd() {
         ScriptedDialogs dialogs;
-        SetPreviousReading();
+        TReadingFeed feed;
         LineServer server([](ServerSession& s) {
             s.ReadLine();
             s.Send("YES\r\n");
@@ -983,20 +1011,22 @@ private slots:
             s.WaitForLine("DCN");
             s.WaitForClose();
         });
-        TClientForm form;
+        TClientForm form(feed, dialogs);
+        SetPreviousReading(form);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
         QVERIFY(!form.TCPClient->Connected());
-        CheckPreviousReading();
+        CheckPreviousReading(form);
         QTRY_VERIFY(server.Received().contains("DCN"));
     }
 
     void pollingWhileDisconnected() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.edTimerValue->setText("20");
         form.cboBoxReadTimer->setCurrentIndex(1);
@@ -1008,13 +1038,14 @@ private slots:
 
     void pollingWhileConnected() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         // Every request is answered: a busy machine may let several ticks pass between two
         // looks at the count.
         QList<Answer> answers;
         for (int i = 0; i < 1000; ++i)
             answers.append({{"YES\r\n" + SampleBlock()}});
         LineServer server(LoginAndServe("YES", answers));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.edTimerValue->setText("20");
@@ -1028,7 +1059,8 @@ private slots:
 
     void button3WhileDisconnected() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         MemoAdd(form.Memo1, "kept");
         form.Button3Click();
         QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
@@ -1055,7 +1087,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, refused);
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         form.edTimerValue->setText(text);
         QCOMPARE(form.Timer2->interval(), interval);
         QCOMPARE(form.edTimerValue->text(), shown);
@@ -1095,7 +1128,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, refused);
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -1126,7 +1160,8 @@ private slots:
     // would judge "abc" and show its message box.
     void destroyedWhileTheTimerFieldIsEdited() {
         ScriptedDialogs dialogs;
-        auto form = std::make_unique<TClientForm>();
+        TReadingFeed feed;
+        auto form = std::make_unique<TClientForm>(feed, dialogs);
         form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -1140,8 +1175,9 @@ private slots:
 
     void closingTheWindow() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         LineServer server(LoginAndServe("YES"));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         form.show();
         PrepareForm(form, server.Port());
         form.Button1Click();
@@ -1164,7 +1200,8 @@ private slots:
 
     void openConsole() {
         ScriptedDialogs dialogs;
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, dialogs);
         int shown = 0;
         form.ShowConsole = [&] { ++shown; };
         form.Button4Click();
@@ -1177,11 +1214,12 @@ private slots:
     // The password reaches the server and nothing else: no status, log line, control or file.
     void passwordStaysSecret() {
         ScriptedDialogs dialogs;
+        TReadingFeed feed;
         const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
         LineServer server(LoginAndServe("YES", {{{"YES\r\n" + SampleBlock()}},
                                                 {{"NOT:"
                                                   "\r\n"}}}));
-        TClientForm form;
+        TClientForm form(feed, dialogs);
         QStringList seen;
         auto chained = form.TCPClient->OnStatus;
         form.TCPClient->OnStatus = [&](TcpStatus status, const QString& text) {

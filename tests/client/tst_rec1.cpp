@@ -1,9 +1,12 @@
-// Request records and the decoding of REC1 blocks into the program-wide Reading.
+// Request records, the decoding of REC1 blocks into a reading, and the client's road for a
+// decoded block: the log, then the feed.
 
 #include "Common.h"
 #include "Dialogs.h"
+#include "ReadingFeed.h"
 #include "Rec1.h"
 #include "Rec1Builder.h"
+#include "Rec1Decode.h"
 #include "TextFormat.h"
 
 #include "Memo.h"
@@ -12,11 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// A block with the given stamp field bytes and value texts, put into Rec1Buffer.
-void FillBlock(const QByteArray& stamp, const QList<QByteArray>& values) {
-    SetRec1Buffer(Rec1Block(stamp, values));
-}
 
 bool Near(Extended a, Extended b) {
     return std::fabs(a - b) <= 1e-15L * std::max<Extended>(1, std::fabs(b));
@@ -27,20 +25,26 @@ bool Near(Extended a, Extended b) {
 class TestRec1 : public QObject {
     Q_OBJECT
     ScriptedDialogs Dialogs; // nothing here may open a real dialog
+    // The client's buffer and the reading decoded from it.
+    TRec1Block Rec1Buffer{};
+    TReading Reading;
+
+    // A block with the given stamp field bytes and value texts, put into the buffer.
+    void FillBlock(const QByteArray& stamp, const QList<QByteArray>& values) {
+        SetRec1Buffer(Rec1Buffer, Rec1Block(stamp, values));
+    }
 
 private slots:
     void init() {
-        ConsoleShowReading = nullptr;
+        Rec1Buffer.fill(0);
+        Reading = TReading{};
         ResetDecimalSeparator();
     }
-    void cleanup() {
-        ConsoleShowReading = nullptr;
-        ResetDecimalSeparator();
-    }
+    void cleanup() { ResetDecimalSeparator(); }
 
     void buildRequestKnownIndex() {
         TRequest r;
-        QVERIFY(BuildRequest(0, r));
+        QVERIFY(BuildRequest(0, r, Rec1Buffer));
         QCOMPARE(r.Command, QString("GET"));
         QCOMPARE(r.Resource, QString("REC1"));
         QCOMPARE(r.Buffer, Rec1Buffer.data());
@@ -58,7 +62,7 @@ private slots:
         QFETCH(int, index);
         std::uint8_t other[4] = {};
         TRequest r{"PUT", "X", "YES", other, 4};
-        QVERIFY(!BuildRequest(index, r));
+        QVERIFY(!BuildRequest(index, r, Rec1Buffer));
         QVERIFY(r.Command.isEmpty());
         QVERIFY(r.Resource.isEmpty());
         QVERIFY(r.Reply.isEmpty());
@@ -90,7 +94,8 @@ private slots:
         QFETCH(QString, stamp);
         FillBlock(field, {"1"});
         TMemo memo;
-        DecodeRec1(&memo);
+        TReadingFeed feed;
+        DecodeRec1(Rec1Buffer, Reading, &memo, feed);
         QCOMPARE(Reading.Stamp, stamp);
         QCOMPARE(MemoLines(&memo).value(0), stamp);
         QVERIFY(Near(Reading.Values[chVibrometer0], 1));
@@ -111,7 +116,8 @@ private slots:
         QFETCH(QString, logged);
         FillBlock(field, {"1", "2"});
         TMemo memo;
-        DecodeRec1(&memo);
+        TReadingFeed feed;
+        DecodeRec1(Rec1Buffer, Reading, &memo, feed);
         QCOMPARE(Reading.Stamp, QString::fromLatin1(field.left(8)));
         const QStringList lines = MemoLines(&memo);
         QCOMPARE(lines.size(), 13);
@@ -158,7 +164,7 @@ private slots:
         if (index + 1 < Rec1ValueCount)
             values[index + 1] = "7";
         FillBlock("S", values);
-        DecodeRec1(nullptr);
+        Reading = ReadingFromRec1(Rec1Buffer);
         QVERIFY2(Near(Reading.Values[index], Extended(value)),
                  qPrintable(QString::number(double(Reading.Values[index]), 'g', 17)));
         for (int i = 0; i < Rec1ValueCount; ++i) {
@@ -169,11 +175,12 @@ private slots:
     }
 
     void decodeClearsReadingFirst() {
+        TReadingFeed feed;
         FillBlock("FULL", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
-        DecodeRec1(nullptr);
+        DecodeRec1(Rec1Buffer, Reading, nullptr, feed);
         QVERIFY(Near(Reading.Values[chFlightTime], 12));
         FillBlock(QByteArray(), {});
-        DecodeRec1(nullptr);
+        DecodeRec1(Rec1Buffer, Reading, nullptr, feed);
         QVERIFY(Reading.Stamp.isEmpty());
         for (int i = 0; i < Rec1ValueCount; ++i)
             QCOMPARE(double(Reading.Values[i]), 0.0);
@@ -191,7 +198,8 @@ private slots:
                                "-0.5", "7", "8.125"});
         TMemo memo;
         MemoAdd(&memo, "old line");
-        DecodeRec1(&memo);
+        TReadingFeed feed;
+        DecodeRec1(Rec1Buffer, Reading, &memo, feed);
         const QString s(separator);
         const QStringList expected{"10:20:30",
                                    "-12" + s + "5",
@@ -212,12 +220,13 @@ private slots:
     void consoleToldAfterDecode() {
         int calls = 0;
         Extended seen = 0;
-        ConsoleShowReading = [&] {
+        TReadingFeed feed;
+        feed.Subscribe([&](const TReading& reading) {
             ++calls;
-            seen = Reading.Values[chVibrometer2];
-        };
+            seen = reading.Values[chVibrometer2];
+        });
         FillBlock("S", {"1", "2", "33.5"});
-        DecodeRec1(nullptr);
+        DecodeRec1(Rec1Buffer, Reading, nullptr, feed);
         QCOMPARE(calls, 1);
         QVERIFY(Near(seen, 33.5));
     }
@@ -246,11 +255,12 @@ private slots:
         Reading.Stamp = "before";
         FillBlock("after", {"5"});
         int calls = 0;
-        ConsoleShowReading = [&] { ++calls; };
+        TReadingFeed feed;
+        feed.Subscribe([&](const TReading&) { ++calls; });
         TMemo memo;
         MemoAdd(&memo, "kept");
         TRequest r{command, resource, "YES", Rec1Buffer.data(), 287};
-        DispatchResult(r, &memo);
+        DispatchResult(r, Rec1Buffer, Reading, &memo, feed);
         QCOMPARE(Reading.Stamp, QString(decodes ? "after" : "before"));
         QCOMPARE(calls, decodes ? 1 : 0);
         QCOMPARE(MemoLines(&memo).size(), decodes ? 13 : 1);

@@ -54,7 +54,7 @@ private slots:
 
     void programDir();
     void userName();
-    void programWideBuffers();
+    void emptyBlockAndReading();
 
     void readIntEdit_data();
     void readIntEdit();
@@ -228,18 +228,17 @@ void TestCommon::userName() {
     QCOMPARE(GetWindowsUserName(), QString::fromLocal8Bit(pw->pw_name));
 }
 
-void TestCommon::programWideBuffers() {
-    QCOMPARE(Rec1Buffer.size(), std::size_t(287));
-    for (std::uint8_t b : Rec1Buffer)
+// What a client window starts with before its first block: 287 zero bytes and an empty reading.
+void TestCommon::emptyBlockAndReading() {
+    const TRec1Block block{};
+    QCOMPARE(block.size(), std::size_t(287));
+    for (std::uint8_t b : block)
         QCOMPARE(b, std::uint8_t(0));
-    QCOMPARE(Reading.Values.size(), std::size_t(12));
-    for (Extended v : Reading.Values)
+    const TReading reading;
+    QCOMPARE(reading.Values.size(), std::size_t(12));
+    for (Extended v : reading.Values)
         QCOMPARE(v, Extended(0));
-    QVERIFY(Reading.Stamp.isEmpty());
-    QVERIFY(ProgramDir.isEmpty());
-    QVERIFY(ClientForm == nullptr);
-    QVERIFY(UserApp01Form == nullptr);
-    QVERIFY(!ConsoleShowReading);
+    QVERIFY(reading.Stamp.isEmpty());
 }
 
 void TestCommon::readIntEdit_data() {
@@ -273,7 +272,7 @@ void TestCommon::readIntEdit() {
     SetControlColor(&edit, clYellow);
     edit.setText(text);
     std::int32_t v = 7;
-    QCOMPARE(ReadIntEdit(&edit, v), ok);
+    QCOMPARE(ReadIntEdit(&edit, v, dialogs), ok);
     QCOMPARE(v, value);
     QCOMPARE(uint(ControlColor(&edit)), colour);
     if (message) {
@@ -293,16 +292,16 @@ void TestCommon::readIntEditRestoresWindowColour() {
     QLineEdit edit;
     std::int32_t v = 3;
     edit.setText(QStringLiteral("4x"));
-    QVERIFY(!ReadIntEdit(&edit, v));
+    QVERIFY(!ReadIntEdit(&edit, v, dialogs));
     QCOMPARE(ControlColor(&edit), Pink);
     QCOMPARE(v, 3);
     // Clearing the edit keeps the warning tint; a good number takes it away.
     edit.setText(QString());
-    QVERIFY(ReadIntEdit(&edit, v));
+    QVERIFY(ReadIntEdit(&edit, v, dialogs));
     QCOMPARE(ControlColor(&edit), Pink);
     QCOMPARE(v, 0);
     edit.setText(QStringLiteral("12"));
-    QVERIFY(ReadIntEdit(&edit, v));
+    QVERIFY(ReadIntEdit(&edit, v, dialogs));
     QCOMPARE(v, 12);
     QCOMPARE(ControlColor(&edit), clWindow);
     QCOMPARE(edit.palette().color(QPalette::Base), QColor(255, 255, 255));
@@ -312,7 +311,7 @@ void TestCommon::readIntEditRestoresWindowColour() {
 void TestCommon::readIntEditNoEdit() {
     ScriptedDialogs dialogs;
     std::int32_t v = 5;
-    QVERIFY(!ReadIntEdit(nullptr, v));
+    QVERIFY(!ReadIntEdit(nullptr, v, dialogs));
     QCOMPARE(v, 5);
     QVERIFY(dialogs.Calls.empty());
 }

@@ -28,10 +28,10 @@ inline QString PictureFile() {
 
 // One reading as the decoder leaves it, handed to the console.
 inline void Feed(TUserApp01Form& form, const std::array<Extended, 8>& values) {
-    Reading = TReading{};
+    TReading reading;
     for (std::size_t i = 0; i < values.size(); ++i)
-        Reading.Values[i] = values[i];
-    form.ShowReading();
+        reading.Values[i] = values[i];
+    form.ShowReading(reading);
 }
 
 // A reading whose selected sensor reads v, every other sensor 0.

@@ -85,8 +85,6 @@ class TestConsole : public QObject {
 private slots:
     void init() {
         ResetDecimalSeparator();
-        ProgramDir = PictureDir();
-        Reading = TReading{};
         Dialogs.Calls.clear();
         QVERIFY(QFileInfo::exists(PictureFile()));
     }
@@ -98,7 +96,7 @@ private slots:
     }
 
     void startsAsDesigned() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         QCOMPARE(form.objectName(), QString("UserApp01Form"));
         QCOMPARE(
             form.windowTitle(),
@@ -218,7 +216,7 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QRect, place);
         QFETCH(QString, text);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         auto* widget = form.findChild<QWidget*>(name);
         QVERIFY2(widget, qPrintable(name));
         QCOMPARE(widget->parentWidget()->objectName(), parent);
@@ -274,7 +272,7 @@ private slots:
     void wrappedLabelsShowTheirWholeText() {
         QFETCH(QString, name);
         QFETCH(QRect, place);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         auto* label = form.findChild<QLabel*>(name);
         QVERIFY(label && label->wordWrap());
         QCOMPARE(label->pos(), place.topLeft());
@@ -299,7 +297,7 @@ private slots:
     }
 
     void smallerControls() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         // The two items of the radio group, in two columns of one row.
         auto* on = form.findChild<QRadioButton*>("rdgrpOscilographItem0");
         auto* off = form.findChild<QRadioButton*>("rdgrpOscilographItem1");
@@ -333,7 +331,7 @@ private slots:
     }
     void gaugesAfterCreation() {
         QFETCH(int, index);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const TSensorConfig& row = SensorTable[std::size_t(index)];
         const TScopeEntry& entry = form.ScopeRegistry[std::size_t(index)];
         QCOMPARE(entry.Kind, row.Kind);
@@ -373,7 +371,7 @@ private slots:
     // Without the picture the loader says so once, and the console still draws every gauge.
     void withoutThePicture() {
         QTemporaryDir empty;
-        ProgramDir = empty.path();
+        const QString programDir = empty.path();
         // No data folder that the program also looks in holds one either.
         const QByteArray home = qgetenv("XDG_DATA_HOME");
         const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
@@ -383,10 +381,10 @@ private slots:
             qputenv("XDG_DATA_HOME", home);
             qputenv("XDG_DATA_DIRS", dirs);
         });
-        for (const QString& place : DataFilePlaces(ProgramDir, AircraftPictureName))
+        for (const QString& place : DataFilePlaces(programDir, AircraftPictureName))
             if (QFileInfo::exists(place))
                 QSKIP(qPrintable("a picture is installed on this machine: " + place));
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, programDir);
         QCOMPARE(Dialogs.MessageTexts(), QStringList{"НЕ НАЙДЕН ФАЙЛ С ИМЕНЕМ : \r\n" +
                                                      empty.path() + "/PICTUREs/destroyer01.jpg"});
         const QImage picture = PictureOf(form);
@@ -402,7 +400,7 @@ private slots:
     }
 
     void thePictureIsLoaded() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         Bitmap loaded;
         QVERIFY(loaded.LoadFromFile(PictureFile()));
         loaded.SetPixelFormat(TPixelFormat::pf24bit);
@@ -414,7 +412,7 @@ private slots:
     // Freeing the window puts back the picture under every gauge and frees the floating
     // oscillograph, the loader and the pipeline.
     void destructionFreesEverything() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         Bitmap loaded;
         QVERIFY(loaded.LoadFromFile(PictureFile()));
         loaded.SetPixelFormat(TPixelFormat::pf24bit);
@@ -437,7 +435,7 @@ private slots:
     }
 
     void readingMovesEveryGauge() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const std::array<Extended, 8> values = {7, 70, 95, -40, -85, 7, 450, 18500};
         Feed(form, values);
         for (int i = 0; i < SensorCount; ++i) {
@@ -470,7 +468,7 @@ private slots:
     }
     void readingsOfAnyValue() {
         QFETCH(double, value);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SetOscilographIndex(0);
         for (int n = 0; n < 402; ++n)
             Feed(form, {value, value, value, value, value, value, value, value});
@@ -502,7 +500,7 @@ private slots:
         QFETCH(QByteArray, value);
         const Extended v = std::strtold(value.constData(), nullptr);
         QVERIFY(std::isfinite(v));
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetOscilographIndex(0);
@@ -524,7 +522,7 @@ private slots:
     // A reading repaints what it changed: each gauge its own rectangle of the picture, never
     // the whole picture, also with the floating oscillograph open over it.
     void readingRepaintsOnlyTheGauges() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetOscilographIndex(0);
@@ -554,7 +552,7 @@ private slots:
     // The time of the whole update, the Fourier computation included when the reading
     // completes a window. The tick counter here advances by one for every look at it.
     void timesShown() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         std::uint32_t ticks = 1000;
         SetTickClockSource([&] { return ticks++; });
         FeedSelected(form, 1);
@@ -592,7 +590,7 @@ private slots:
         QFETCH(int, gauge);
         QFETCH(QString, corner);
         QFETCH(int, selected);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const TRect r = GaugeBounds(form, gauge);
         QPoint p;
         if (corner == "top left")
@@ -616,7 +614,7 @@ private slots:
     }
 
     void overlappingGaugesGiveTheLowerIndex() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         // Gauge 4 moved half over gauge 2.
         const TRect two = GaugeBounds(form, 2);
         TLineScope& four = *form.ScopeRegistry[4].LineScope;
@@ -633,7 +631,7 @@ private slots:
     }
 
     void rightClickOpensTheMenuOnAGaugeOnly() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const TRect r = GaugeBounds(form, 5);
         Click(form, Qt::RightButton, r.Left + 3, r.Top + 3);
         QCOMPARE(form.PopupSensor, 5);
@@ -661,7 +659,7 @@ private slots:
     }
     void hideAndShowRestoresThePicture() {
         QFETCH(int, gauge);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         Bitmap loaded;
         QVERIFY(loaded.LoadFromFile(PictureFile()));
         loaded.SetPixelFormat(TPixelFormat::pf24bit);
@@ -677,7 +675,7 @@ private slots:
     }
 
     void styleAlternates() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const std::uint8_t* ring = &form.ScopeRegistry[6].RingScope->Style;
         const std::uint8_t* line = &form.ScopeRegistry[1].LineScope->Style;
         QCOMPARE(int(*ring), 0);
@@ -699,7 +697,7 @@ private slots:
     }
 
     void transparencyToggles() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         MenuCommand(form, 0, form.menuTranparent);
         QVERIFY(form.ScopeRegistry[0].LineScope->Transparent);
         MenuCommand(form, 7, form.menuTranparent);
@@ -710,7 +708,7 @@ private slots:
 
     // Choosing the selected sensor again changes nothing; another one starts its window anew.
     void selectingFromTheList() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SetOscilographIndex(0);
         for (int n = 0; n < 10; ++n)
             FeedSelected(form, n);
@@ -737,7 +735,7 @@ private slots:
     }
 
     void floatingOscillograph() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(5);
         form.SetOscilographIndex(0);
         QVERIFY(form.FloatingOsc);
@@ -769,7 +767,7 @@ private slots:
     // it, so that neither the picture nor a gauge drawn there shows through its title and
     // value lines.
     void floatingOscillographHidesThePicture() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetOscilographIndex(0);
@@ -786,7 +784,7 @@ private slots:
     // An Alt-click puts the open oscillograph's corner on the clicked point, and the next one
     // opens there too; it never selects.
     void altClickMovesTheOscillograph() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const TRect gauge = GaugeBounds(form, 1); // the oscillograph fits there
@@ -820,7 +818,7 @@ private slots:
     }
 
     void samplesFillTheWindow() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         for (int n = 0; n < 401; ++n) {
             FeedSelected(form, 1000 + n);
             QCOMPARE(form.PrBarExtracts->value(), n);
@@ -849,7 +847,7 @@ private slots:
     void readingsWhileAnOscillogramIsSaved() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SetOscilographIndex(0);
         QVERIFY(form.FloatingOsc);
         form.FloatingOsc->RecordPoints = 2;
@@ -875,7 +873,7 @@ private slots:
     // The engine analyses the window over the selected sensor's period with the trapezoid
     // rule and phases in radians.
     void windowIsAnalysedOverThePeriod() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(1); // 10 ms
         for (int n = 0; n <= 400; ++n)
             FeedSelected(form, HarmonicSample(3, 40, n) + HarmonicSample(7, 5, n));
@@ -898,7 +896,7 @@ private slots:
     // Each analysis hands the spectrum to the scope, which shows it with the followed
     // harmonic selected; the history gets that harmonic's amplitude.
     void analysisShowsTheSpectrum() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         QCOMPARE(ScopePixels(form, form.SpectrumScope->AmpColor), 0);
         FeedWindow(form, [](int n) { return HarmonicSample(5, 3, n) + 1; });
         const TArrSpectr& spectrum = form.SpectrData.Spectrum;
@@ -950,7 +948,7 @@ private slots:
         QFETCH(double, scale);
         QFETCH(double, yellow);
         QFETCH(double, red);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(sensor);
         FeedWindow(form, [](int n) { return HarmonicSample(1, 1, n); });
         QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
@@ -974,7 +972,7 @@ private slots:
     }
 
     void pickingTheFollowedHarmonicKeepsTheHistory() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(4, 1, n); });
         ClickHarmonic(form, 0); // followed from the start: nothing changes
         QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
@@ -999,7 +997,7 @@ private slots:
     // and a save writes no file, until the new sensor's first window is analysed.
     void anotherSensorLeavesNoSpectrumToPick() {
         QTemporaryDir dir;
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(3, 4, n); });
         const TSpectrScope& scope = *form.SpectrumScope;
         const int span = scope.XAxisRect.Right - scope.XAxisRect.Left;
@@ -1033,7 +1031,7 @@ private slots:
         QFETCH(QChar, separator);
         SetDecimalSeparator(separator);
         QTemporaryDir dir;
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(3, 0.25, n) + 2; });
         Dialogs.AnswerText(dir.filePath("spectrum")); // the dialog adds ".txt"
         QAction* save =
@@ -1068,7 +1066,7 @@ private slots:
 
     // A sensor without a spectrum hides the page, blanks its texts and collects nothing.
     void sensorWithoutSpectrum() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         for (int n = 0; n < 50; ++n)
             FeedSelected(form, 1);
         form.SelectSensor(6);
@@ -1098,7 +1096,7 @@ private slots:
     }
     void selectionOutsideTheTableIsRefused() {
         QFETCH(int, index);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(3);
         form.SelectSensor(index);
         QCOMPARE(form.SelectedSensor, 3);
@@ -1125,7 +1123,7 @@ private slots:
     void optimalScale() {
         QFETCH(QChar, separator);
         SetDecimalSeparator(separator);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(1); // scale -100 to 100, zones 60 and 80
         for (int n = 0; n <= 401; ++n)
             FeedSelected(form, 12.5); // a constant: harmonic 0 of 12.5 is the largest
@@ -1157,7 +1155,7 @@ private slots:
         QFETCH(QByteArray, maximum);
         QFETCH(bool, fits);
         SetDecimalSeparator('.');
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         const Extended m = std::strtold(maximum.constData(), nullptr);
         form.DftEngine->MaxAmplitude = m;
         form.spbuttOptimalScaleClick();
@@ -1196,7 +1194,7 @@ private slots:
         QFETCH(double, yellowLevel);
         QFETCH(double, redLevel);
         SetDecimalSeparator(separator);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.edYMax->setText(max);
         form.edY1Alarm->setText(yellow);
         form.edY2Alarm->setText(red);
@@ -1210,7 +1208,7 @@ private slots:
     }
 
     void clearHistory() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         for (int n = 0; n < 402 * 3; ++n)
             FeedSelected(form, n % 7);
         QCOMPARE(HistoryCount(*form.HarmonicOsc), 3);
@@ -1221,7 +1219,7 @@ private slots:
     // Whatever the user does in whatever order while readings come in, the window's parts
     // agree with each other.
     void anyOrderOfActionsStaysConsistent() {
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QRandomGenerator random(20240611);

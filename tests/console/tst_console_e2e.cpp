@@ -6,6 +6,7 @@
 #include "ClientMatchers.h"
 #include "ConsoleFixture.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "SimProcess.h"
 #include "SimSignals.h"
 #include "TextFormat.h"
@@ -51,16 +52,13 @@ class TestConsoleEndToEnd : public QObject {
     ScriptedDialogs Dialogs; // a real dialog would hang the headless run
 
 private slots:
-    void init() {
-        ResetDecimalSeparator();
-        ConsoleShowReading = nullptr;
-    }
-    void cleanup() { ConsoleShowReading = nullptr; }
+    void init() { ResetDecimalSeparator(); }
 
     void spectraOfThePolledReadings() {
         SimProcess sim;
-        TClientForm client; // sets ProgramDir, which the console needs
-        TUserApp01Form console;
+        TReadingFeed feed;
+        TClientForm client(feed, Dialogs);
+        TUserApp01Form console(Dialogs, PictureDir());
         client.ShowConsole = [&] { console.show(); };
 
         int readings = 0;
@@ -68,8 +66,8 @@ private slots:
         std::vector<TWindowResult> windows;
         // As the program hands each reading over, and a look at the console when a window
         // completes, before the next reading can change it.
-        ConsoleShowReading = [&] {
-            console.ShowReading();
+        feed.Subscribe([&](const TReading& reading) {
+            console.ShowReading(reading);
             if (++readings < windowEnd)
                 return;
             TWindowResult r;
@@ -81,7 +79,7 @@ private slots:
                     double(HistoryPoint(*console.HarmonicOsc, r.HistoryPoints - 1));
             windows.push_back(r);
             client.cboBoxReadTimer->setCurrentIndex(0); // the user stops polling
-        };
+        });
 
         QVERIFY(StartAndLogIn(sim, client, {"--harmonics", Harmonics, "--full-precision"}));
         client.Button4Click();

@@ -26,8 +26,6 @@ class TestConsolePlace : public QObject {
 private slots:
     void init() {
         ResetDecimalSeparator();
-        ProgramDir = PictureDir();
-        Reading = TReading{};
         QVERIFY(QFileInfo::exists(PictureFile()));
     }
 
@@ -60,7 +58,7 @@ private slots:
         QFETCH(QPoint, place);
         QFETCH(QPoint, expected);
         QFETCH(QSize, client);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.size(), QSize(ClientWidth, ClientHeight));

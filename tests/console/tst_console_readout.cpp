@@ -55,8 +55,6 @@ class TestConsoleReadout : public QObject {
 private slots:
     void init() {
         ResetDecimalSeparator();
-        ProgramDir = PictureDir();
-        Reading = TReading{};
         QVERIFY(QFileInfo::exists(PictureFile()));
     }
 
@@ -83,7 +81,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, number);
         QFETCH(QString, frequency);
-        TUserApp01Form form;
+        TUserApp01Form form(Dialogs, PictureDir());
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
             Perform(form, step);
             if (QTest::currentTestFailed())

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Rec1.h"
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
@@ -15,8 +16,10 @@
 #include "TextFormat.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -31,19 +34,19 @@ void FillForm(TClientForm& form, const SimProcess& sim, const QString& password)
 void CheckRecord(const TClientForm& form, std::uint64_t seq) {
     static const sim::TSimConfig config = sim::DefaultConfig();
     const QByteArray sent = sim::Rec1For(config, seq);
-    QCOMPARE(Rec1BufferBytes(), sent);
-    QCOMPARE(Reading.Stamp, QString::fromLatin1(sim::StampText(seq).left(8)));
+    QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), sent);
+    QCOMPARE(form.Reading.Stamp, QString::fromLatin1(sim::StampText(seq).left(8)));
     const sim::TValues values = sim::SimReading(config, seq);
     const QStringList lines = MemoLines(form.Memo1);
     QCOMPARE(lines.size(), 15);
-    QCOMPARE(lines[0], Reading.Stamp);
+    QCOMPARE(lines[0], form.Reading.Stamp);
     for (int i = 0; i < Rec1ValueCount; ++i) {
         // Exactly the Extended nearest to the text the simulator sent: QCOMPARE on floating point
         // would forgive the last digits.
         const QByteArray text = sim::ValueText(values[i]);
-        QVERIFY2(Reading.Values[i] == sim::ValueAsRead(values[i]),
+        QVERIFY2(form.Reading.Values[i] == sim::ValueAsRead(values[i]),
                  qPrintable(QString::asprintf("value %d: %.21Lg decoded, %s sent", i,
-                                              Reading.Values[i], text.constData())));
+                                              form.Reading.Values[i], text.constData())));
         // Fixed-notation texts read the same in the log, with the user's separator.
         if (!text.contains('e'))
             QCOMPARE(lines[1 + i], QString::fromLatin1(text).replace('.', DecimalSeparator()));
@@ -62,7 +65,6 @@ class TestEndToEnd : public QObject {
 private slots:
     void init() {
         ResetDecimalSeparator();
-        ConsoleShowReading = nullptr;
         Dialogs.Calls.clear();
     }
     void cleanup() { ResetDecimalSeparator(); }
@@ -77,9 +79,10 @@ private slots:
         SetDecimalSeparator(separator);
         SimProcess sim;
         QVERIFY(sim.Start());
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         int shown = 0;
-        ConsoleShowReading = [&] { ++shown; };
+        feed.Subscribe([&](const TReading&) { ++shown; });
         QVERIFY(LogIn(form, sim));
         for (std::uint64_t seq = 1; seq <= 1000; ++seq) {
             form.Button3Click();
@@ -94,7 +97,8 @@ private slots:
     void wrongPassword() {
         SimProcess sim;
         QVERIFY(sim.Start());
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         FillForm(form, sim, sim.Password + "x");
         form.Button1Click();
         QCOMPARE(form.StatusText(1), QString("Сервер отказал в подключении"));
@@ -122,7 +126,8 @@ private slots:
         QFETCH(bool, connected);
         SimProcess sim;
         QVERIFY(sim.Start(args));
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         FillForm(form, sim, sim.Password);
         form.Button1Click();
         QCOMPARE(form.StatusText(1), status);
@@ -161,10 +166,11 @@ private slots:
         QFETCH(bool, connected);
         SimProcess sim;
         QVERIFY(sim.Start(args));
-        Rec1Buffer.fill(0x5A);
-        Reading = TReading{};
-        Reading.Stamp = "previous";
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
+        form.Rec1Buffer.fill(0x5A);
+        form.Reading = TReading{};
+        form.Reading.Stamp = "previous";
         form.BlockReadTimeout = 300;
         FillForm(form, sim, sim.Password);
         form.Button1Click();
@@ -173,8 +179,8 @@ private slots:
         QVERIFY2(statuses.contains(form.StatusText(1)), qPrintable(form.StatusText(1)));
         QCOMPARE(form.TCPClient->Connected(), connected);
         QCOMPARE(LoggedIn(form), connected);
-        QCOMPARE(Rec1BufferBytes(), QByteArray(Rec1Size, char(0x5A)));
-        QCOMPARE(Reading.Stamp, QString("previous"));
+        QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(Rec1Size, char(0x5A)));
+        QCOMPARE(form.Reading.Stamp, QString("previous"));
         const QStringList log = MemoLines(form.Memo1);
         if (form.StatusText(1) != "Сервер не отвечает в течении таймаута")
             QCOMPARE(log.value(log.size() - 1), Rule);
@@ -191,7 +197,8 @@ private slots:
         QFETCH(QStringList, args);
         SimProcess sim;
         QVERIFY(sim.Start(args));
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         QVERIFY(LogIn(form, sim));
         for (std::uint64_t seq = 1; seq <= 3; ++seq) {
             form.Button3Click();
@@ -209,9 +216,10 @@ private slots:
     void twoWriteServerIsPolledAtTheFullRate() {
         SimProcess sim;
         QVERIFY(sim.Start({"--fault", "nagle"}));
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         int shown = 0;
-        ConsoleShowReading = [&] { ++shown; };
+        feed.Subscribe([&](const TReading&) { ++shown; });
         QVERIFY(LogIn(form, sim));
         form.edTimerValue->setText("20");
         form.cboBoxReadTimer->setCurrentIndex(1);
@@ -222,12 +230,66 @@ private slots:
         form.Button2Click();
     }
 
+    // A subscriber that runs an event loop while it has a reading, as a modal dialog does,
+    // lets the timer go on reading meanwhile. Each reading read then reaches every subscriber
+    // only once every subscriber has had the one before, and as it was decoded, while the
+    // window's own Reading has moved on.
+    void readingsKeepTheirOrderUnderADialog() {
+        static const sim::TSimConfig config = sim::DefaultConfig();
+        SimProcess sim;
+        QVERIFY(sim.Start());
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
+        QStringList log;
+        bool open = false;
+        QString heldStamp;
+        std::uint64_t lastDecoded = 0; // by the window, when the dialog closed
+        feed.Subscribe([&](const TReading& reading) {
+            log << "first " + reading.Stamp;
+            if (open)
+                return;
+            open = true;
+            form.edTimerValue->setText("20");
+            form.cboBoxReadTimer->setCurrentIndex(1);
+            QEventLoop dialog;
+            QTimer::singleShot(300, &dialog, &QEventLoop::quit);
+            dialog.exec();
+            form.cboBoxReadTimer->setCurrentIndex(0);
+            lastDecoded = form.Reading.Stamp.toULongLong();
+            heldStamp = reading.Stamp;
+        });
+        std::vector<TReading> second;
+        feed.Subscribe([&](const TReading& reading) {
+            log << "second " + reading.Stamp;
+            second.push_back(reading);
+        });
+        QVERIFY(LogIn(form, sim));
+        form.Button3Click();
+        QVERIFY2(lastDecoded > 1, qPrintable(QString::number(lastDecoded)));
+        QCOMPARE(heldStamp, QString::fromLatin1(sim::StampText(1).left(8)));
+        QStringList expected;
+        for (std::uint64_t seq = 1; seq <= lastDecoded; ++seq) {
+            const QString stamp = QString::fromLatin1(sim::StampText(seq).left(8));
+            expected << "first " + stamp << "second " + stamp;
+        }
+        QCOMPARE(log, expected);
+        for (std::size_t n = 0; n < second.size(); ++n) {
+            const sim::TValues values = sim::SimReading(config, n + 1);
+            for (int i = 0; i < Rec1ValueCount; ++i)
+                QVERIFY2(second[n].Values[std::size_t(i)] ==
+                             sim::ValueAsRead(values[std::size_t(i)]),
+                         qPrintable(QString("reading %1, value %2").arg(n + 1).arg(i)));
+        }
+        form.Button2Click();
+    }
+
     // The window after a good read, as a new user sees it; WINGLOAD_SCREENSHOT names a file
     // to keep the picture in.
     void windowAfterRead() {
         SimProcess sim;
         QVERIFY(sim.Start());
-        TClientForm form;
+        TReadingFeed feed;
+        TClientForm form(feed, Dialogs);
         form.show();
         QVERIFY(LogIn(form, sim));
         form.Button3Click();

@@ -5,9 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Common.h"
 #include "Cp1251.h"
-#include "Rec1.h"
+#include "Reading.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,17 +19,17 @@ inline QByteArray Rec1FieldBytes(const QByteArray& block, int offset) {
     return nul < 0 ? field : field.left(nul);
 }
 
-// What differs between the program-wide Reading and the block's reading; empty when nothing.
-inline QString ReadingMismatch(const QByteArray& block) {
+// What differs between the reading and the block's reading; empty when nothing.
+inline QString ReadingMismatch(const TReading& reading, const QByteArray& block) {
     // The stamp field runs into value field 0 when it has no NUL; only 8 characters stay.
     const QString stamp = FromCp1251(Rec1FieldBytes(block, 0)).left(8);
-    if (Reading.Stamp != stamp)
-        return QStringLiteral("stamp %1, expected %2").arg(Shown(Reading.Stamp), Shown(stamp));
+    if (reading.Stamp != stamp)
+        return QStringLiteral("stamp %1, expected %2").arg(Shown(reading.Stamp), Shown(stamp));
     for (int i = 0; i < Rec1ValueCount; ++i) {
         const QByteArray field = Rec1FieldBytes(block, Rec1ValueOffset(i));
         const Extended expected =
             ReferenceNumber(QString::fromLatin1(field), QChar('.')).value_or(0);
-        const Extended got = Reading.Values[std::size_t(i)];
+        const Extended got = reading.Values[std::size_t(i)];
         if (!std::isfinite(got) || got != expected)
             return QStringLiteral("value %1 from field '%2' is %3, expected %4")
                 .arg(i)

@@ -3,10 +3,10 @@
 //
 // The acknowledgement's head decides: "YES" logs in (lamp on) or lets the block be read,
 // "NOT" refuses, compared case-sensitively after trimming and cutting at the first ':'.
-// A block is read only when all 287 bytes are there, goes into Rec1Buffer exactly as sent
-// and decodes into Reading; a failed or refused request leaves both as they were. Every
-// status text is one the window knows; the password shows nowhere; the server hears only
-// the login line, request lines and the closing "DCN".
+// A block is read only when all 287 bytes are there, goes into the window's Rec1Buffer
+// exactly as sent and decodes into its Reading; a failed or refused request leaves both as they
+// were. Every status text is one the window knows; the password shows nowhere; the server
+// hears only the login line, request lines and the closing "DCN".
 //
 // Input: byte 0 holds the number of requests (bits 0-1), whether the server ends its stream
 // after the login exchange (bit 2) and the acknowledgement attempts (bits 3-4: 1, 2, 3 or 11). The
@@ -21,6 +21,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "Rec1.h"
 #include "TextFormat.h"
 
@@ -43,7 +44,8 @@ constexpr std::size_t kMaxSent = 16384;
 
 struct Fixture {
     ScriptedDialogs Dialogs;
-    TClientForm Form;
+    TReadingFeed Feed;
+    TClientForm Form{Feed, Dialogs};
     FuzzPeer Peer;
     std::function<void()> OnConnect; // the server's side, played as the connection opens
 };
@@ -196,8 +198,10 @@ void Login(Stream& stream, int attempts) {
 }
 
 void RequestOnce(Stream& stream, int attempts) {
-    const auto bufferBefore = Rec1Buffer;
-    const TReading readingBefore = Reading;
+    const TRec1Block& rec1Buffer = F->Form.Rec1Buffer;
+    const TReading& reading = F->Form.Reading;
+    const auto bufferBefore = rec1Buffer;
+    const TReading readingBefore = reading;
     const bool wasConnected = F->Form.TCPClient->Connected();
     F->Form.ExecuteRequest(0);
     const QString status = Status();
@@ -205,24 +209,24 @@ void RequestOnce(Stream& stream, int attempts) {
 
     if (success) {
         // The block is the 287 bytes after an acknowledgement line, exactly as sent.
-        const QByteArray block = FuzzBytes(Rec1Buffer.data(), Rec1Size);
+        const QByteArray block = FuzzBytes(rec1Buffer.data(), Rec1Size);
         bool afterLine = false;
         for (qsizetype at = stream.Bytes.indexOf(block, 1); at > 0 && !afterLine;
              at = stream.Bytes.indexOf(block, at + 1))
             afterLine = stream.Bytes.at(at - 1) == '\n';
         FUZZ_CHECK(afterLine,
                    QStringLiteral("a block that was not sent after a line: %1").arg(Shown(block)));
-        const QString mismatch = ReadingMismatch(block);
+        const QString mismatch = ReadingMismatch(reading, block);
         FUZZ_CHECK(mismatch.isEmpty(), mismatch);
         const QStringList log = MemoLines(F->Form.Memo1);
-        if (!Reading.Stamp.contains(QLatin1Char('\n')) &&
-            !Reading.Stamp.contains(QLatin1Char('\r')))
+        if (!reading.Stamp.contains(QLatin1Char('\n')) &&
+            !reading.Stamp.contains(QLatin1Char('\r')))
             FUZZ_CHECK(log.size() == 15 && log[13] == status && log[14] == QString(80, '-'),
                        QStringLiteral("the log after a block: %1").arg(Shown(log.join('|'))));
     } else {
-        FUZZ_CHECK(Rec1Buffer == bufferBefore,
+        FUZZ_CHECK(rec1Buffer == bufferBefore,
                    QStringLiteral("a request that failed (%1) changed Rec1Buffer").arg(status));
-        FUZZ_CHECK(Reading.Stamp == readingBefore.Stamp && Reading.Values == readingBefore.Values,
+        FUZZ_CHECK(reading.Stamp == readingBefore.Stamp && reading.Values == readingBefore.Values,
                    QStringLiteral("a request that failed (%1) changed Reading").arg(status));
     }
 
@@ -254,7 +258,7 @@ void RequestOnce(Stream& stream, int attempts) {
             const std::optional<QByteArray> block = stream.Block();
             if (block) {
                 FUZZ_CHECK(
-                    success && FuzzBytes(Rec1Buffer.data(), Rec1Size) == *block,
+                    success && FuzzBytes(rec1Buffer.data(), Rec1Size) == *block,
                     QStringLiteral("reply %1 and a whole block: %2").arg(Shown(line), status));
             } else {
                 // A block that stops short leaves the stream out of step: the session ends.
@@ -333,10 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     F->Form.ReplyReadAttempts = attempts;
 
     // What an earlier good record left, so that a failed read shows if it touches it.
-    for (std::size_t i = 0; i < Rec1Buffer.size(); ++i)
-        Rec1Buffer[i] = std::uint8_t(i * 7 + 1);
-    Reading.Stamp = QStringLiteral("earlier");
-    Reading.Values.fill(3.25L);
+    for (std::size_t i = 0; i < F->Form.Rec1Buffer.size(); ++i)
+        F->Form.Rec1Buffer[i] = std::uint8_t(i * 7 + 1);
+    F->Form.Reading.Stamp = QStringLiteral("earlier");
+    F->Form.Reading.Values.fill(3.25L);
 
     Stream stream(sent);
     F->OnConnect = [&] {

@@ -10,9 +10,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Common.h"
-#include "Rec1.h"
 #include "Rec1Block.h"
+#include "Rec1Decode.h"
 #include "Recording.h"
 #include "RecordingReader.h"
 
@@ -140,18 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(block.size() == Rec1Size,
                    QStringLiteral("a record of %1 bytes").arg(block.size()));
-        std::memcpy(Rec1Buffer.data(), block.constData(), Rec1Size);
-        DecodeRec1(nullptr);
-        FUZZ_CHECK(Reading.Stamp == r.Stamp, QStringLiteral("line %1: stamp %2 decoded as %3")
+        TRec1Block rec1Buffer{};
+        std::memcpy(rec1Buffer.data(), block.constData(), Rec1Size);
+        const TReading reading = ReadingFromRec1(rec1Buffer);
+        FUZZ_CHECK(reading.Stamp == r.Stamp, QStringLiteral("line %1: stamp %2 decoded as %3")
                                                  .arg(r.Line)
-                                                 .arg(Shown(r.Stamp), Shown(Reading.Stamp)));
+                                                 .arg(Shown(r.Stamp), Shown(reading.Stamp)));
         for (int v = 0; v < Rec1ValueCount; ++v)
             FUZZ_CHECK(
-                SameBits(Reading.Values[std::size_t(v)], r.Values[std::size_t(v)]),
+                SameBits(reading.Values[std::size_t(v)], r.Values[std::size_t(v)]),
                 QStringLiteral("line %1, value %2: %3 decoded as %4")
                     .arg(r.Line)
                     .arg(v)
-                    .arg(Shown(r.Values[std::size_t(v)]), Shown(Reading.Values[std::size_t(v)])));
+                    .arg(Shown(r.Values[std::size_t(v)]), Shown(reading.Values[std::size_t(v)])));
     }
     return 0;
 }

@@ -23,7 +23,9 @@
 
 #include "Common.h"
 #include "Cp1251.h"
+#include "Dialogs.h"
 #include "Main.h"
+#include "ReadingFeed.h"
 #include "TcpClient.h"
 
 #include <array>
@@ -283,7 +285,8 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
-    Form = new TClientForm;
+    // The window's reads only: nothing here shows a message or decodes a block.
+    Form = new TClientForm(*new TReadingFeed, *new ScriptedDialogs);
     // The stream is read step by step here; the window's login exchange stays out of it.
     Form->TCPClient->OnConnected = nullptr;
     Form->BlockReadTimeout = 0;

@@ -77,14 +77,11 @@ class TestRecorder : public QObject {
     QString File(const QString& name) const { return Dir.filePath(name); }
 
 private slots:
-    void init() {
-        Dialogs.Calls.clear();
-        ConsoleShowReading = nullptr;
-    }
-    void cleanup() { ConsoleShowReading = nullptr; }
+    void init() { Dialogs.Calls.clear(); }
 
-    // The road of a reading: the decoder calls the hook, which records before the console
-    // shows, and the line holds what the decoder left in Reading.
+    // The road of a reading: the decoder publishes it to the feed, whose first subscriber, the
+    // recorder, records it before the console shows it, and the line holds what the decoder
+    // left in the reading.
     void decodedReadingIsRecordedBeforeItIsShown() {
         const QString name = File("decoded.csv");
         TRecorder recorder;
@@ -93,20 +90,24 @@ private slots:
         QCOMPARE(Contents(name), RecordingHeader());
         int shown = 0;
         qsizetype sizeWhenShown = 0;
-        ConsoleShowReading = RecordThenShow(recorder, [&] {
+        TReadingFeed feed;
+        SubscribeRecorder(feed, recorder);
+        feed.Subscribe([&](const TReading&) {
             ++shown;
             sizeWhenShown = Contents(name).size();
         });
-        SetRec1Buffer(Rec1Block("a,\"b\"\r\n", {"-12.5", "1.5E2", "12,5", "", "0.1",
-                                                "12345678901234567890123", "-0", "7"}));
-        DecodeRec1(nullptr);
+        const TRec1Block block =
+            Rec1BufferOf(Rec1Block("a,\"b\"\r\n", {"-12.5", "1.5E2", "12,5", "", "0.1",
+                                                   "12345678901234567890123", "-0", "7"}));
+        TReading reading;
+        DecodeRec1(block, reading, nullptr, feed);
         QCOMPARE(shown, 1);
         QVERIFY(sizeWhenShown > RecordingHeader().size()); // on the file before it is shown
         const TRecordingText text = ReadBack(name);
         QCOMPARE(text.Readings.size(), std::size_t(1));
-        QCOMPARE(text.Readings[0].Stamp, Reading.Stamp);
+        QCOMPARE(text.Readings[0].Stamp, reading.Stamp);
         for (int i = 0; i < Rec1ValueCount; ++i)
-            QCOMPARE(text.Readings[0].Values[std::size_t(i)], Reading.Values[std::size_t(i)]);
+            QCOMPARE(text.Readings[0].Values[std::size_t(i)], reading.Values[std::size_t(i)]);
         // The time is the local time of now, with milliseconds.
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(std::abs(text.Readings[0].TimeMs - now) < 60000);
@@ -126,9 +127,11 @@ private slots:
         QString error;
         QVERIFY2(recorder.Open(name, error), qPrintable(error));
         int shown = 0;
-        ConsoleShowReading = RecordThenShow(recorder, [&] { ++shown; });
+        TReadingFeed feed;
+        SubscribeRecorder(feed, recorder);
+        feed.Subscribe([&](const TReading&) { ++shown; });
         SimProcess sim;
-        TClientForm form;
+        TClientForm form(feed, Dialogs);
         form.BlockReadTimeout = 1000;
         QVERIFY(StartAndLogIn(sim, form, fault));
         form.Button3Click();
@@ -232,22 +235,22 @@ private slots:
         TRecorder recorder;
         QString error;
         QVERIFY2(recorder.Open(name, error), qPrintable(error));
-        recorder.OnFailure = [](const QString& message) {
-            TheDialogs().Message(TMsgKind::mtError, message);
+        recorder.OnFailure = [this](const QString& message) {
+            Dialogs.Message(TMsgKind::mtError, message, TMsgButtons::mbOK, QString());
         };
         std::string line;
         AppendRecordLine(line, "2026-12-21 10:00:00.000", SomeReading(1).Stamp,
                          SomeReading(1).Values);
         int shown = 0;
-        ConsoleShowReading = RecordThenShow(recorder, [&] { ++shown; });
+        TReadingFeed feed;
+        SubscribeRecorder(feed, recorder);
+        feed.Subscribe([&](const TReading&) { ++shown; });
         {
             FileSizeLimit limit(
                 rlim_t(RecordingHeader().size() + 2 * line.size() + line.size() / 2));
             QVERIFY(limit.Active);
-            for (int n = 1; n <= 10; ++n) {
-                Reading = SomeReading(n);
-                ConsoleShowReading();
-            }
+            for (int n = 1; n <= 10; ++n)
+                feed.Publish(SomeReading(n));
         }
         QCOMPARE(shown, 10);
         QVERIFY(!recorder.IsRecording());
@@ -266,8 +269,7 @@ private slots:
         QCOMPARE(text.WholeEnd, data.size());
         QCOMPARE(text.Readings[1].Stamp, SomeReading(2).Stamp);
         // Nothing more is written, and no second message comes.
-        Reading = SomeReading(11);
-        ConsoleShowReading();
+        feed.Publish(SomeReading(11));
         QCoreApplication::processEvents();
         QCOMPARE(Dialogs.Calls.size(), std::size_t(1));
         QCOMPARE(Contents(name), data);

@@ -4,9 +4,9 @@
 // line and the reason, and the simulator does not start.
 
 #include "Common.h"
-#include "Rec1.h"
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
+#include "Rec1Decode.h"
 #include "Recording.h"
 #include "SimClient.h"
 #include "SimProcess.h"
@@ -28,9 +28,7 @@ bool SameBits(Extended a, Extended b) {
 
 // What the client makes of a block.
 TReading Decoded(const QByteArray& block) {
-    SetRec1Buffer(block);
-    DecodeRec1(nullptr);
-    return Reading;
+    return ReadingFromRec1(Rec1BufferOf(block));
 }
 
 // A number text of at most 23 characters, as a server may write one into a field.

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Main.h"
 #include "Memo.h"
+#include "Program.h"
 #include "Rec1.h"
 #include "Recorder.h"
 #include "SimProcess.h"
@@ -31,22 +32,24 @@ struct TShown {
     bool operator==(const TShown&) const = default;
 };
 
-// One run of the program's two windows, the reading handed to the console through the
-// recorder as the program entry wires it.
+TProgramOptions RunOptions(const QString& recording, Dialogs& dialogs) {
+    TProgramOptions options;
+    options.UseDialogs = &dialogs;
+    options.StoredSettings = false;
+    options.RecordFile = recording;
+    return options;
+}
+
+// One run of the program recording into a file, made as the program's entry makes it.
 class TRun {
 public:
-    explicit TRun(const QString& recording) {
-        Console = std::make_unique<TUserApp01Form>();
-        QString error;
-        Opened = Recorder.Open(recording, error);
-        ConsoleShowReading =
-            RecordThenShow(Recorder, [form = Console.get()] { form->ShowReading(); });
-    }
-    ~TRun() { ConsoleShowReading = nullptr; }
+    TRun(const QString& recording, Dialogs& dialogs)
+        : Program(RunOptions(recording, dialogs)), Client(Program.Client()),
+          Console(Program.Console()), Opened(Program.Recorder().IsRecording()) {}
 
     // A press of "Читать"; what the windows show when a reading came.
     std::optional<TShown> Read() {
-        const QString before = Reading.Stamp;
+        const QString before = Client.Reading.Stamp;
         Client.Button3Click();
         const QStringList lines = MemoLines(Client.Memo1);
         if (lines.size() != 15 || !IsSuccessLine(lines[13]))
@@ -54,17 +57,17 @@ public:
         TShown shown;
         shown.Log = lines.mid(0, 1 + Rec1ValueCount);
         for (int i = 0; i < SensorCount; ++i) {
-            const TScopeEntry& entry = Console->ScopeRegistry[std::size_t(i)];
+            const TScopeEntry& entry = Console.ScopeRegistry[std::size_t(i)];
             shown.Gauges[std::size_t(i)] =
                 entry.LineScope ? entry.LineScope->Value : entry.RingScope->Value;
         }
         return shown;
     }
 
-    TClientForm Client; // first, as the program makes them: it sets ProgramDir
-    std::unique_ptr<TUserApp01Form> Console;
-    TRecorder Recorder;
-    bool Opened = false;
+    TProgram Program;
+    TClientForm& Client;
+    TUserApp01Form& Console;
+    const bool Opened;
 };
 
 // The lines of a recording with their times left out.
@@ -106,7 +109,7 @@ private slots:
         const QString second = Dir.filePath("second.csv");
         std::vector<TShown> recorded;
         {
-            TRun run(first);
+            TRun run(first, Dialogs);
             QVERIFY(run.Opened);
             SimProcess sim;
             // Every digit of the vibrometers' doubles, not readings rounded to 1e-6.
@@ -119,7 +122,7 @@ private slots:
             run.Client.Button2Click();
         }
 
-        TRun run(second);
+        TRun run(second, Dialogs);
         QVERIFY(run.Opened);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", first}));
@@ -136,7 +139,7 @@ private slots:
                  QStringLiteral("Сервер отказал в обслуживании команды : SRV:GET:REC1"));
         QVERIFY(LoggedIn(run.Client));
         run.Client.Button2Click();
-        run.Recorder.Close();
+        run.Program.Recorder().Close();
 
         const QList<QByteArray> a = WithoutTimes(first);
         QCOMPARE(a.size(), 1 + Readings + 1); // the header, the readings, the empty rest
@@ -153,7 +156,7 @@ private slots:
         QVERIFY(file.resize(file.size() - 10)); // into the last line's values
         file.close();
 
-        TRun run(Dir.filePath("cut-replayed.csv"));
+        TRun run(Dir.filePath("cut-replayed.csv"), Dialogs);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", name, "--speed", "100"}));
         for (const QString stamp : {"s0", "s1"}) {
@@ -170,7 +173,7 @@ private slots:
     void loopStartsAgain() {
         const QString name = Dir.filePath("loop.csv");
         QVERIFY(WriteRecording(name, {"L0", "L1"}));
-        TRun run(Dir.filePath("loop-replayed.csv"));
+        TRun run(Dir.filePath("loop-replayed.csv"), Dialogs);
         SimProcess sim;
         QVERIFY(StartAndLogIn(sim, run.Client, {"--replay", name, "--loop"}));
         for (const QString stamp : {"L0", "L1", "L0", "L1", "L0"}) {

@@ -21,6 +21,14 @@ template <typename T> bool Differ(const T& a, const T& b) {
     return !(a == b);
 }
 
+// The test's dialogs, and neither the settings of an earlier run nor a save of them.
+TProgramOptions TestOptions(Dialogs& dialogs) {
+    TProgramOptions options;
+    options.UseDialogs = &dialogs;
+    options.StoredSettings = false;
+    return options;
+}
+
 } // namespace
 
 std::vector<Extended> History(TOscillograph& osc) {
@@ -54,14 +62,10 @@ QString TReadingState::Differences(const TReadingState& o) const {
     return parts.join(", ");
 }
 
-TProgramWindows::TProgramWindows() {
-    ClientForm = &Client;
-    UserApp01Form = &Console;
-    ConsoleShowReading = [this] {
-        Console.ShowReading();
-        ReadingTaken();
-    };
-    Client.ShowConsole = [this] { Console.show(); };
+TProgramWindows::TProgramWindows(Dialogs& dialogs)
+    : Program(TestOptions(dialogs)), Client(Program.Client()), Console(Program.Console()) {
+    // After the console, which the program subscribed first.
+    Program.Feed().Subscribe([this](const TReading&) { ReadingTaken(); });
     Client.Button4Click();
     Console.SetOscilographIndex(0); // "Включить": the floating oscillograph follows sensor 0
     // After the client's own handler, which was connected first.
@@ -74,17 +78,13 @@ TProgramWindows::TProgramWindows() {
     });
 }
 
-TProgramWindows::~TProgramWindows() {
-    ConsoleShowReading = nullptr;
-    UserApp01Form = nullptr;
-    ClientForm = nullptr;
-}
+TProgramWindows::~TProgramWindows() = default;
 
 TReadingState TProgramWindows::State() {
     TReadingState s;
-    s.Rec1 = Rec1BufferBytes();
-    s.Stamp = Reading.Stamp;
-    s.Values.assign(Reading.Values.begin(), Reading.Values.end());
+    s.Rec1 = Rec1BufferBytes(Client.Rec1Buffer);
+    s.Stamp = Client.Reading.Stamp;
+    s.Values.assign(Client.Reading.Values.begin(), Client.Reading.Values.end());
     for (const TScopeEntry& e : Console.ScopeRegistry) {
         if (e.LineScope)
             s.Gauges.insert(s.Gauges.end(), {e.LineScope->Value, Extended(e.LineScope->SampleCount),
@@ -113,29 +113,30 @@ TReadingState TProgramWindows::State() {
 }
 
 void TProgramWindows::ReadingTaken() {
+    const TReading& reading = Client.Reading;
     ++Readings;
     bool ok = false;
-    const std::uint64_t seq = Reading.Stamp.toULongLong(&ok);
+    const std::uint64_t seq = reading.Stamp.toULongLong(&ok);
     const sim::TValues want = sim::SimReading(Config, seq);
     QString wrong;
     if (!ok)
         wrong = QStringLiteral("no sequence number in the stamp");
-    else if (Rec1BufferBytes() != sim::Rec1For(Config, seq))
+    else if (Rec1BufferBytes(Client.Rec1Buffer) != sim::Rec1For(Config, seq))
         wrong = QStringLiteral("Rec1Buffer is not the block served");
     for (int i = 0; wrong.isEmpty() && i < Rec1ValueCount; ++i) {
         // The reading is extended precision: the nearest to the text, not to the double.
-        if (Reading.Values[std::size_t(i)] != sim::ValueAsRead(want[std::size_t(i)]))
+        if (reading.Values[std::size_t(i)] != sim::ValueAsRead(want[std::size_t(i)]))
             wrong = QStringLiteral("value %1 is %2, not %3")
                         .arg(i)
-                        .arg(double(Reading.Values[std::size_t(i)]), 0, 'g', 17)
+                        .arg(double(reading.Values[std::size_t(i)]), 0, 'g', 17)
                         .arg(QString::fromLatin1(sim::ValueText(want[std::size_t(i)])));
     }
     if (!wrong.isEmpty())
         Mismatches << QStringLiteral("reading %1 (stamp \"%2\"): %3")
                           .arg(Readings)
-                          .arg(Reading.Stamp, wrong);
-    Stamps << Reading.Stamp;
-    SelectedValues.push_back(Reading.Values[std::size_t(Console.SelectedSensor)]);
+                          .arg(reading.Stamp, wrong);
+    Stamps << reading.Stamp;
+    SelectedValues.push_back(reading.Values[std::size_t(Console.SelectedSensor)]);
     LastGood = State();
     if (OnReading)
         OnReading();

@@ -1,11 +1,12 @@
 #pragma once
-// The program's two windows in the test process, wired as the program entry wires them: the
-// client window hands each decoded reading to the console, which is shown and has its floating
-// oscillograph open. Each reading the console takes is checked against the simulator's own
-// values and leaves a snapshot of everything a reading changes, so that a test can tell
-// whether a failed read changed any of it.
+// The program in the test process, made as its entry makes it (Program.h) but with the test's
+// dialogs and without the stored settings: the client window hands each decoded reading to the
+// console, which is shown and has its floating oscillograph open. Each reading the console takes is
+// checked against the simulator's own values and leaves a snapshot of everything a reading changes,
+// so that a test can tell whether a failed read changed any of it.
 
 #include "Main.h"
+#include "Program.h"
 #include "SimSignals.h"
 #include "Types.h"
 #include "UserApp01Main.h"
@@ -47,13 +48,16 @@ std::vector<Extended> History(TOscillograph& osc);
 
 class TProgramWindows {
 public:
-    TProgramWindows(); // both windows, the console shown and its floating oscillograph open
+    // Both windows, their messages going to the dialogs, the console shown and its floating
+    // oscillograph open.
+    explicit TProgramWindows(Dialogs& dialogs);
     ~TProgramWindows();
     TProgramWindows(const TProgramWindows&) = delete;
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
-    TClientForm Client;
-    TUserApp01Form Console;
+    TProgram Program;
+    TClientForm& Client;
+    TUserApp01Form& Console;
 
     // After each reading the console took, in order.
     int Readings = 0;

@@ -192,7 +192,7 @@ private slots:
         QFETCH(bool, insideBlock);
         SimProcess sim;
         QVERIFY(sim.Start(args));
-        TProgramWindows w;
+        TProgramWindows w(Dialogs);
         QVERIFY(LogIn(w.Client, sim));
         const qint64 pid = sim.ProcessId();
         const int killAt = insideBlock ? 10 : 40;
@@ -266,7 +266,7 @@ private slots:
     // the ticks that fell due meanwhile are served after it, one request at a time.
     void lateAnswerInTimeIsRead() {
         LineServer server(FaultyServer(TFault::LateInTime, 30));
-        TProgramWindows w;
+        TProgramWindows w(Dialogs);
         FillForm(w.Client, server.Port(), SimProcess::User(), QStringLiteral("secret"));
         w.Client.Button1Click();
         QVERIFY(LoggedIn(w.Client));
@@ -287,7 +287,7 @@ private slots:
     void garbledBlockIsReadInStep() {
         const int faultAt = 30;
         LineServer server(FaultyServer(TFault::GarbledBlock, faultAt));
-        TProgramWindows w;
+        TProgramWindows w(Dialogs);
         std::optional<TReadingState> garbled;
         w.OnReading = [&] {
             if (w.Readings == faultAt)
@@ -349,7 +349,7 @@ private slots:
         QFETCH(bool, sessionEnds);
         const int faultAt = 30;
         LineServer server(FaultyServer(fault, faultAt));
-        TProgramWindows w;
+        TProgramWindows w(Dialogs);
         w.Client.BlockReadTimeout = 300; // the wait for the rest of a cut or dripped block
         FillForm(w.Client, server.Port(), SimProcess::User(), QStringLiteral("secret"));
         w.Client.Button1Click();

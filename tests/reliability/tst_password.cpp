@@ -277,7 +277,7 @@ private slots:
         SimProcess sim;
         sim.Password = Password;
         QVERIFY(sim.Start());
-        TProgramWindows w;
+        TProgramWindows w(Dialogs);
         w.OnReading = [&] {
             Check(QStringLiteral("log of a reading"), MemoLines(w.Client.Memo1).join('\n'));
         };

@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "Program.h"
 #include "Settings.h"
 #include "UserApp01Main.h"
 
@@ -22,10 +23,22 @@
 
 namespace {
 
-// One run's windows, made as the program makes them.
+TProgramOptions RunOptions(Dialogs& dialogs, bool stored) {
+    TProgramOptions options;
+    options.UseDialogs = &dialogs;
+    options.StoredSettings = stored;
+    return options;
+}
+
+// One run's windows, made as the program makes them: with the stored settings put into them,
+// or (stored false) as the windows make themselves.
 struct TWindows {
-    TClientForm Client; // first: it sets ProgramDir, which the console needs
-    TUserApp01Form Console;
+    TWindows(Dialogs& dialogs, bool stored)
+        : Program(RunOptions(dialogs, stored)), Client(Program.Client()),
+          Console(Program.Console()) {}
+    TProgram Program;
+    TClientForm& Client;
+    TUserApp01Form& Console;
 };
 
 // What a window shows of each setting, to compare runs with.
@@ -87,11 +100,10 @@ class TestSettings : public QObject {
 
     // A run that starts from the file and ends by writing to it, as the program's does.
     TShown RunWith(const std::function<void(TWindows&)>& change) {
-        TWindows w;
-        ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
+        TWindows w(Dialogs, true);
         TShown atStart = Shown(w);
         change(w);
-        if (!SaveSettings(SettingsFileName(), CaptureSettings(w.Client, w.Console)))
+        if (!w.Program.SaveSettings())
             QTest::qFail("the settings were not saved", __FILE__, __LINE__);
         return atStart;
     }
@@ -104,7 +116,7 @@ private slots:
         // The file QSettings keeps the program's user settings in.
         const QSettings own(QSettings::IniFormat, QSettings::UserScope, "wingload", "wingload");
         QCOMPARE(own.fileName(), FileName());
-        TWindows w;
+        TWindows w(Dialogs, false);
         Defaults = Shown(w);
         Dialogs.Calls.clear();
     }
@@ -165,8 +177,7 @@ private slots:
             w.Client.edTimerValue->setText("35");
             w.Console.OscRect = Rect(100, 140, 400, 340);
         });
-        TWindows w;
-        ApplySettings(LoadSettings(SettingsFileName()), w.Client, w.Console);
+        TWindows w(Dialogs, true);
         QCOMPARE(w.Client.Timer2->interval(), 35);
         QCOMPARE(w.Console.OscRect.Right - w.Console.OscRect.Left, 300);
         QCOMPARE(w.Console.OscRect.Bottom - w.Console.OscRect.Top, 200);

@@ -3,9 +3,9 @@
 // large or small, and a configuration with readings no record can carry does not start.
 
 #include "Common.h"
-#include "Rec1.h"
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
+#include "Rec1Decode.h"
 #include "SimClient.h"
 #include "SimProcess.h"
 #include "SimSignals.h"
@@ -74,20 +74,19 @@ private slots:
         for (int n = 0; n < sim::kPeriod; ++n) {
             const QByteArray block = client.Block();
             QCOMPARE(block.size(), Rec1Size);
-            SetRec1Buffer(block);
-            DecodeRec1(nullptr);
+            const TReading reading = ReadingFromRec1(Rec1BufferOf(block));
             bool ok = false;
-            const std::uint64_t seq = Reading.Stamp.toULongLong(&ok);
+            const std::uint64_t seq = reading.Stamp.toULongLong(&ok);
             QVERIFY(ok);
             const sim::TValues computed = sim::SimReading(config, seq);
             for (int i = 0; i < Rec1ValueCount; ++i)
-                if (!SameBits(Reading.Values[std::size_t(i)], Meant(computed[std::size_t(i)])))
+                if (!SameBits(reading.Values[std::size_t(i)], Meant(computed[std::size_t(i)])))
                     QFAIL(qPrintable(QStringLiteral("reading %1, value %2: %3 decoded as %4")
                                          .arg(seq)
                                          .arg(i)
                                          .arg(computed[std::size_t(i)], 0, 'g', 17)
-                                         .arg(double(Reading.Values[std::size_t(i)]), 0, 'g', 17)));
-            moving += Reading.Values[std::size_t(sensor)] != 0;
+                                         .arg(double(reading.Values[std::size_t(i)]), 0, 'g', 17)));
+            moving += reading.Values[std::size_t(sensor)] != 0;
         }
         QVERIFY2(moving > sim::kPeriod / 2, qPrintable(QString::number(moving)));
     }

@@ -1,7 +1,5 @@
 #include "Rec1Builder.h"
 
-#include "Common.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,12 +13,17 @@ QByteArray Rec1Block(const QByteArray& stamp, const QList<QByteArray>& values) {
     return block;
 }
 
-QByteArray Rec1BufferBytes() {
-    return QByteArray(reinterpret_cast<const char*>(Rec1Buffer.data()), Rec1Size);
+QByteArray Rec1BufferBytes(const TRec1Block& buffer) {
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), Rec1Size);
 }
 
-void SetRec1Buffer(const QByteArray& block) {
-    Rec1Buffer.fill(0);
-    std::memcpy(Rec1Buffer.data(), block.constData(),
+TRec1Block Rec1BufferOf(const QByteArray& block) {
+    TRec1Block buffer{};
+    std::memcpy(buffer.data(), block.constData(),
                 std::size_t(std::min<qsizetype>(block.size(), Rec1Size)));
+    return buffer;
+}
+
+void SetRec1Buffer(TRec1Block& buffer, const QByteArray& block) {
+    buffer = Rec1BufferOf(block);
 }

@@ -1,15 +1,15 @@
-// wingload-soak [--minutes M] [--period MS] [--sensor S]: the program's client window and
-// console, made from the program's libraries as its entry makes them, logged in to a
-// wingload-sim of their own and polling it on the client's timer for M minutes (30) every MS
+// wingload-soak [--minutes M] [--period MS] [--sensor S]: the program (Program.h), made as its
+// entry makes it but with the soak's own dialogs and without the stored settings, logged in to
+// a wingload-sim of its own and polling it on the client's timer for M minutes (30) every MS
 // milliseconds (20, the client's fastest), with the console open, vibrometer S (2) selected,
 // its floating oscillograph open and its spectra completing every 402nd reading.
 //
-// The program's own reading hook hands each reading to the console; the soak's hook calls the
-// console as the program's does and then looks at what the reading left behind: the block and
-// the decoded values against the record the simulator makes for the stamp's sequence number
-// (the simulator is a pure function of its settings), the sequence without a gap, every
-// finished spectrum against the harmonics the simulator puts into the vibrometer. Nothing of
-// the program is changed or switched on for it.
+// The soak subscribes to the program's feed of readings after the recorder and the console,
+// and looks at what each reading left behind: the block and the decoded values against the
+// record the simulator makes for the stamp's sequence number (the simulator is a pure function
+// of its settings), the sequence without a gap, every finished spectrum against the harmonics
+// the simulator puts into the vibrometer. Nothing of the program is changed or switched on for
+// it.
 //
 // It prints a line a minute and then the figures: readings done and served, ticks missed,
 // mismatches, CPU time per reading and share of one core, resident memory at the start, after
@@ -19,6 +19,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "Program.h"
 #include "Rec1Block.h"
 #include "SimProcess.h"
 #include "SoakFigures.h"
@@ -117,6 +118,7 @@ struct TSoak {
     std::int64_t Spectra = 0;
     std::int64_t WrongSpectra = 0;
     std::int64_t OscClosed = 0; // readings while the floating oscillograph was not open
+    std::int32_t LastFill = -1; // the console's spectrum window after the last reading
     std::int64_t RssStart = -1, RssMinute = -1, RssEnd = -1, RssPeak = -1;
     std::int64_t AnonStart = -1, AnonMinute = -1, AnonEnd = -1;
     int MinutesPrinted = 0;
@@ -139,23 +141,25 @@ struct TSoak {
     }
 
     // What differs, for the first few mismatches.
-    void ShowMismatch(std::uint64_t seq) const {
+    void ShowMismatch(std::uint64_t seq, const TReading& reading, const TRec1Block& block) const {
         std::printf("  mismatch at reading %lld, stamp \"%s\":", static_cast<long long>(Done),
-                    qPrintable(::Reading.Stamp));
+                    qPrintable(reading.Stamp));
         const QByteArray sent = sim::Rec1For(Config, seq);
-        if (seq == 0 || std::memcmp(sent.constData(), Rec1Buffer.data(), Rec1Size) != 0)
+        if (seq == 0 || std::memcmp(sent.constData(), block.data(), Rec1Size) != 0)
             std::printf(" the block differs from the simulator's;");
         const sim::TValues sentValues = sim::SimReading(Config, seq);
         for (int i = 0; i < Rec1ValueCount; ++i)
-            std::printf(" %d: %.21Lg (sent \"%s\");", i, ::Reading.Values[std::size_t(i)],
+            std::printf(" %d: %.21Lg (sent \"%s\");", i, reading.Values[std::size_t(i)],
                         sim::ValueText(sentValues[std::size_t(i)]).constData());
         std::printf("\n");
         std::fflush(stdout);
     }
 
-    // After the console has had the reading; filledBefore is its spectrum window's FillIndex
-    // before it.
-    void Add(const TUserApp01Form& console, std::int32_t filledBefore) {
+    // After the console has had the reading, decoded from the block. The console's spectrum
+    // window changes with the readings alone while the soak runs: what it held after the last
+    // one is what it held before this one.
+    void Add(const TUserApp01Form& console, const TReading& reading, const TRec1Block& block) {
+        const std::int32_t filledBefore = LastFill;
         const double cpu0 = ThreadCpuSeconds();
         if (Done == 0) {
             Clock.start();
@@ -169,16 +173,17 @@ struct TSoak {
         LastMs = ms;
         ++Done;
 
-        const std::uint64_t seq = soak::StampSequence(::Reading.Stamp);
-        if (seq == 0 || !soak::SameRecord(Config, seq, Rec1Buffer, ::Reading.Values)) {
+        const std::uint64_t seq = soak::StampSequence(reading.Stamp);
+        if (seq == 0 || !soak::SameRecord(Config, seq, block, reading.Values)) {
             if (++Mismatches <= 5)
-                ShowMismatch(seq);
+                ShowMismatch(seq, reading, block);
         }
         if (LastSeq != 0 && seq != LastSeq + 1)
             ++SequenceBreaks; // a block lost, repeated or out of order
         LastSeq = seq;
 
         const TSpectrData& data = console.SpectrData;
+        LastFill = data.FillIndex;
         if (filledBefore == data.WindowSize - 1 && data.FillIndex == -1) {
             ++Spectra;
             if (soak::WrongHarmonics(Config, Options.Sensor, data.Spectrum, 1e-4) != 0)
@@ -209,6 +214,136 @@ struct TSoak {
     }
 };
 
+// What the run ended with, beside what the soak counted.
+struct TEnd {
+    double ElapsedMs = 0;
+    double ProgramCpu = 0;
+    std::int64_t Served = 0; // blocks the simulator served
+    std::int64_t Window = 0; // readings in a spectrum window
+    std::size_t MessageBoxes = 0;
+    bool Offline = false;
+};
+
+// As a user does it: the connect fields, "Connect", "Открыть", the sensor, "Включить", the
+// period. False, with the reason printed, when the windows did not do as asked.
+bool OpenAsAUser(TProgram& program, const SimProcess& sim, const TOptions& options) {
+    TClientForm& client = program.Client();
+    TUserApp01Form& console = program.Console();
+    client.edIP->setText(QStringLiteral("127.0.0.1"));
+    client.edPort->setText(QString::number(sim.Port));
+    client.edName->setText(SimProcess::User());
+    client.edPSW->setText(sim.Password);
+    client.Button1Click();
+    if (ControlColor(client.stxtConnect) != clLime) {
+        std::fprintf(stderr, "wingload-soak: the login failed: %s\n",
+                     qPrintable(client.StatusText(1)));
+        return false;
+    }
+    client.cbBoxCMD->setCurrentIndex(0);
+    client.Button4Click();
+    console.move(client.frameGeometry().right() + 10, 0);
+    console.cbboxSelectSensor->setCurrentIndex(options.Sensor);
+    console.cbboxSelectSensorClick();
+    console.SetOscilographIndex(0);
+    if (console.SelectedSensor != options.Sensor || !console.FloatingOsc || !console.isVisible()) {
+        std::fprintf(stderr, "wingload-soak: the console did not open as asked\n");
+        return false;
+    }
+    client.edTimerValue->setText(QString::number(options.PeriodMs));
+    client.edTimerValueChange();
+    return true;
+}
+
+// Polls on the client's timer until the soak has run its length, or no reading has come for
+// 30 s (a hang: nothing may keep the loop from turning).
+void Poll(TClientForm& client, TSoak& soak) {
+    QTimer watchdog;
+    std::int64_t lastSeen = -1;
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [&] {
+        if (soak.Done == lastSeen && !soak.Finished) {
+            soak.Failure = QStringLiteral("no reading for 30 s; the client says \"%1\"")
+                               .arg(client.StatusText(1));
+            QCoreApplication::exit(1);
+        }
+        lastSeen = soak.Done;
+    });
+    watchdog.start(30000);
+    client.cboBoxReadTimer->setCurrentIndex(1);
+    QApplication::exec();
+    client.cboBoxReadTimer->setCurrentIndex(0);
+}
+
+void PrintFigures(const TSoak& soak, const TEnd& end, const TOptions& options) {
+    const std::int64_t expected = std::int64_t(end.ElapsedMs / options.PeriodMs) + 1;
+    const std::int64_t missed = soak::MissedTicks(end.ElapsedMs, options.PeriodMs, soak.Done);
+    const double perReading = soak.Done > 0 ? end.ProgramCpu / double(soak.Done) : 0;
+    const double share = end.ElapsedMs > 0 ? end.ProgramCpu / (end.ElapsedMs / 1000) : 0;
+    std::printf("\nwingload-soak: %.2f min of polling\n", end.ElapsedMs / 60000);
+    if (!soak.Failure.isEmpty())
+        std::printf("  STOPPED EARLY: %s\n", qPrintable(soak.Failure));
+    std::printf("  readings done        %lld (the simulator served %lld)\n",
+                static_cast<long long>(soak.Done), static_cast<long long>(end.Served));
+    std::printf("  ticks expected       %lld, missed %lld\n", static_cast<long long>(expected),
+                static_cast<long long>(missed));
+    std::printf("  gaps between readings: median %.0f ms, 99.9%% %.0f ms, longest %.1f ms; "
+                "%lld gaps of 1.5 periods or more, standing for %lld ticks\n",
+                soak.Gaps.PercentileMs(0.5), soak.Gaps.PercentileMs(0.999), soak.Gaps.LongestMs(),
+                static_cast<long long>(soak.Gaps.LongGaps()),
+                static_cast<long long>(soak.Gaps.SkippedTicks()));
+    std::printf("  decode mismatches    %lld, sequence breaks %lld\n",
+                static_cast<long long>(soak.Mismatches),
+                static_cast<long long>(soak.SequenceBreaks));
+    std::printf("  spectra completed    %lld, wrong %lld\n", static_cast<long long>(soak.Spectra),
+                static_cast<long long>(soak.WrongSpectra));
+    std::printf("  readings with the floating oscillograph closed %lld; message boxes %zu\n",
+                static_cast<long long>(soak.OscClosed), end.MessageBoxes);
+    std::printf("  CPU                  %.3f ms per reading, %.2f%% of one core "
+                "(the soak's own checks, %.3f s, taken out)\n",
+                1e3 * perReading, 100 * share, soak.CheckCpu);
+    std::printf("  resident memory      start %.2f MiB, after 1 min %.2f MiB, end %.2f MiB, "
+                "peak %.2f MiB; growth after the first minute %lld KiB\n",
+                MiB(soak.RssStart), MiB(soak.RssMinute), MiB(soak.RssEnd), MiB(soak.RssPeak),
+                static_cast<long long>(soak.RssEnd - soak.RssMinute));
+    std::printf("  of it anonymous      start %.2f MiB, after 1 min %.2f MiB, end %.2f MiB; growth "
+                "after the first minute %lld KiB\n",
+                MiB(soak.AnonStart), MiB(soak.AnonMinute), MiB(soak.AnonEnd),
+                static_cast<long long>(soak.AnonEnd - soak.AnonMinute));
+}
+
+// Prints each goal as met or missed; true when all are met.
+bool GoalsMet(const TSoak& soak, const TEnd& end, const TOptions& options) {
+    const std::int64_t missed = soak::MissedTicks(end.ElapsedMs, options.PeriodMs, soak.Done);
+    const double share = end.ElapsedMs > 0 ? end.ProgramCpu / (end.ElapsedMs / 1000) : 0;
+    const bool flat =
+        soak::FlatAfterFirstMinute(soak.RssMinute, soak.RssEnd, TGoals::MaxGrowthKiB) &&
+        soak::FlatAfterFirstMinute(soak.AnonMinute, soak.AnonEnd, TGoals::MaxGrowthKiB);
+    struct TGoal {
+        const char* Name;
+        bool Met;
+    };
+    const TGoal goals[] = {
+        {"ran to the end", soak.Failure.isEmpty() && soak.Done > 0},
+        {"0 mismatches",
+         soak.Mismatches == 0 && soak.SequenceBreaks == 0 && soak.WrongSpectra == 0},
+        {"every served block decoded", end.Served == soak.Done},
+        // One spectrum for every full window and the reading that analyses it.
+        {"spectra completed", soak.Spectra >= soak.Done / (end.Window + 1) - 1},
+        {"no tick missed", missed <= 0},
+        {"RSS flat (<= 1 MiB growth after the first minute, in all and anonymous)", flat},
+        {"<= 5% of one core", share <= TGoals::MaxCpuShare},
+        {"no message box", end.MessageBoxes == 0},
+        {"offline at the end", end.Offline},
+    };
+    bool all = true;
+    std::printf("  goals:");
+    for (const TGoal& g : goals) {
+        std::printf(" [%s] %s;", g.Met ? "met" : "MISSED", g.Name);
+        all = all && g.Met;
+    }
+    std::printf("\n");
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -223,165 +358,45 @@ int main(int argc, char* argv[]) {
     // A message box in the middle of polling is itself a fault; counted, never shown, since a
     // real one would wait for a click nobody gives.
     ScriptedDialogs dialogs;
-
     SimProcess sim;
     if (!sim.Start()) {
         std::fprintf(stderr, "wingload-soak: wingload-sim did not start\n");
         return 1;
     }
 
-    auto client = std::make_unique<TClientForm>();
-    ClientForm = client.get();
-    auto console = std::make_unique<TUserApp01Form>();
-    UserApp01Form = console.get();
+    TProgramOptions made;
+    made.UseDialogs = &dialogs;
+    made.StoredSettings = false;
+    TProgram program(made);
     TSoak soak(options);
-    ConsoleShowReading = [&soak, form = console.get()] {
-        const std::int32_t before = form->SpectrData.FillIndex;
-        form->ShowReading();
-        soak.Add(*form, before);
-    };
-    client->ShowConsole = [form = console.get()] {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    };
-    client->show();
-
-    // As a user does it: the connect fields, "Connect", "Открыть", the sensor, "Включить",
-    // the period, "Выборка по таймеру".
-    client->edIP->setText(QStringLiteral("127.0.0.1"));
-    client->edPort->setText(QString::number(sim.Port));
-    client->edName->setText(SimProcess::User());
-    client->edPSW->setText(sim.Password);
-    client->Button1Click();
-    if (ControlColor(client->stxtConnect) != clLime) {
-        std::fprintf(stderr, "wingload-soak: the login failed: %s\n",
-                     qPrintable(client->StatusText(1)));
+    program.Feed().Subscribe([&](const TReading& reading) {
+        soak.Add(program.Console(), reading, program.Client().Rec1Buffer);
+    });
+    program.Show();
+    if (!OpenAsAUser(program, sim, options))
         return 1;
-    }
-    client->cbBoxCMD->setCurrentIndex(0);
-    client->Button4Click();
-    console->move(client->frameGeometry().right() + 10, 0);
-    console->cbboxSelectSensor->setCurrentIndex(options.Sensor);
-    console->cbboxSelectSensorClick();
-    console->SetOscilographIndex(0);
-    if (console->SelectedSensor != options.Sensor || !console->FloatingOsc ||
-        !console->isVisible()) {
-        std::fprintf(stderr, "wingload-soak: the console did not open as asked\n");
-        return 1;
-    }
-    const std::int32_t windowSize = console->SpectrData.WindowSize;
-    client->edTimerValue->setText(QString::number(options.PeriodMs));
-    client->edTimerValueChange();
+    soak.LastFill = program.Console().SpectrData.FillIndex;
 
     std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
                 "floating oscillograph open\n",
                 options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
-                qPrintable(console->cbboxSelectSensor->currentText()));
+                qPrintable(program.Console().cbboxSelectSensor->currentText()));
     std::fflush(stdout);
+    Poll(program.Client(), soak);
 
-    // Nothing may keep the loop from turning: a reading that does not come for 30 s ends the
-    // run as a hang.
-    QTimer watchdog;
-    std::int64_t lastSeen = -1;
-    QObject::connect(&watchdog, &QTimer::timeout, &app, [&] {
-        if (soak.Done == lastSeen && !soak.Finished) {
-            soak.Failure = QStringLiteral("no reading for 30 s; the client says \"%1\"")
-                               .arg(client->StatusText(1));
-            QCoreApplication::exit(1);
-        }
-        lastSeen = soak.Done;
-    });
-    watchdog.start(30000);
-
-    client->cboBoxReadTimer->setCurrentIndex(1);
-    app.exec();
-    client->cboBoxReadTimer->setCurrentIndex(0);
-    watchdog.stop();
-
-    const double elapsedMs = soak.LastMs;
-    const double programCpu = soak.ProgramCpu();
+    TEnd end;
+    end.ElapsedMs = soak.LastMs;
+    end.ProgramCpu = soak.ProgramCpu();
     soak.RssEnd = soak::ResidentKiB();
     soak.AnonEnd = soak::AnonymousKiB();
     soak.RssPeak = std::max(soak.RssPeak, soak.RssEnd);
-
-    client->Button2Click(); // "Disconnect"
-    const bool offline = ControlColor(client->stxtConnect) != clLime;
+    program.Client().Button2Click(); // "Disconnect"
+    end.Offline = ControlColor(program.Client().stxtConnect) != clLime;
     sim.Stop();
-    const std::int64_t served = sim.Log().count(": REC1 ");
+    end.Served = sim.Log().count(": REC1 ");
+    end.Window = program.Console().SpectrData.WindowSize;
+    end.MessageBoxes = dialogs.Calls.size();
 
-    ConsoleShowReading = nullptr;
-    client->ShowConsole = nullptr;
-    UserApp01Form = nullptr;
-    console.reset();
-    ClientForm = nullptr;
-    client.reset();
-
-    const std::int64_t window = windowSize;
-    const std::int64_t expected = std::int64_t(elapsedMs / options.PeriodMs) + 1;
-    const std::int64_t missed = soak::MissedTicks(elapsedMs, options.PeriodMs, soak.Done);
-    const double perReading = soak.Done > 0 ? programCpu / double(soak.Done) : 0;
-    const double share = elapsedMs > 0 ? programCpu / (elapsedMs / 1000) : 0;
-    const bool flat =
-        soak::FlatAfterFirstMinute(soak.RssMinute, soak.RssEnd, TGoals::MaxGrowthKiB) &&
-        soak::FlatAfterFirstMinute(soak.AnonMinute, soak.AnonEnd, TGoals::MaxGrowthKiB);
-    const std::int64_t growth = soak.RssEnd - soak.RssMinute;
-    const std::int64_t anonGrowth = soak.AnonEnd - soak.AnonMinute;
-
-    std::printf("\nwingload-soak: %.2f min of polling\n", elapsedMs / 60000);
-    if (!soak.Failure.isEmpty())
-        std::printf("  STOPPED EARLY: %s\n", qPrintable(soak.Failure));
-    std::printf("  readings done        %lld (the simulator served %lld)\n",
-                static_cast<long long>(soak.Done), static_cast<long long>(served));
-    std::printf("  ticks expected       %lld, missed %lld\n", static_cast<long long>(expected),
-                static_cast<long long>(missed));
-    std::printf("  gaps between readings: median %.0f ms, 99.9%% %.0f ms, longest %.1f ms; "
-                "%lld gaps of 1.5 periods or more, standing for %lld ticks\n",
-                soak.Gaps.PercentileMs(0.5), soak.Gaps.PercentileMs(0.999), soak.Gaps.LongestMs(),
-                static_cast<long long>(soak.Gaps.LongGaps()),
-                static_cast<long long>(soak.Gaps.SkippedTicks()));
-    std::printf("  decode mismatches    %lld, sequence breaks %lld\n",
-                static_cast<long long>(soak.Mismatches),
-                static_cast<long long>(soak.SequenceBreaks));
-    std::printf("  spectra completed    %lld, wrong %lld\n", static_cast<long long>(soak.Spectra),
-                static_cast<long long>(soak.WrongSpectra));
-    std::printf("  readings with the floating oscillograph closed %lld; message boxes %zu\n",
-                static_cast<long long>(soak.OscClosed), dialogs.Calls.size());
-    std::printf("  CPU                  %.3f ms per reading, %.2f%% of one core "
-                "(the soak's own checks, %.3f s, taken out)\n",
-                1e3 * perReading, 100 * share, soak.CheckCpu);
-    std::printf("  resident memory      start %.2f MiB, after 1 min %.2f MiB, end %.2f MiB, "
-                "peak %.2f MiB; growth after the first minute %lld KiB\n",
-                MiB(soak.RssStart), MiB(soak.RssMinute), MiB(soak.RssEnd), MiB(soak.RssPeak),
-                static_cast<long long>(growth));
-    std::printf("  of it anonymous      start %.2f MiB, after 1 min %.2f MiB, end %.2f MiB; growth "
-                "after the first minute %lld KiB\n",
-                MiB(soak.AnonStart), MiB(soak.AnonMinute), MiB(soak.AnonEnd),
-                static_cast<long long>(anonGrowth));
-
-    struct TGoal {
-        const char* Name;
-        bool Met;
-    };
-    const TGoal goals[] = {
-        {"ran to the end", soak.Failure.isEmpty() && soak.Done > 0},
-        {"0 mismatches",
-         soak.Mismatches == 0 && soak.SequenceBreaks == 0 && soak.WrongSpectra == 0},
-        {"every served block decoded", served == soak.Done},
-        // One spectrum for every full window and the reading that analyses it.
-        {"spectra completed", soak.Spectra >= soak.Done / (window + 1) - 1},
-        {"no tick missed", missed <= 0},
-        {"RSS flat (<= 1 MiB growth after the first minute, in all and anonymous)", flat},
-        {"<= 5% of one core", share <= TGoals::MaxCpuShare},
-        {"no message box", dialogs.Calls.empty()},
-        {"offline at the end", offline},
-    };
-    bool all = true;
-    std::printf("  goals:");
-    for (const TGoal& g : goals) {
-        std::printf(" [%s] %s;", g.Met ? "met" : "MISSED", g.Name);
-        all = all && g.Met;
-    }
-    std::printf("\n");
-    return all ? 0 : 1;
+    PrintFigures(soak, end, options);
+    return GoalsMet(soak, end, options) ? 0 : 1;
 }

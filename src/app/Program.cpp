@@ -1,0 +1,88 @@
+#include "Program.h"
+
+#include "Common.h"
+#include "Dialogs.h"
+#include "Main.h"
+#include "Settings.h"
+#include "UserApp01Main.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWindow>
+
+namespace {
+
+std::unique_ptr<Dialogs> OwnDialogsUnless(Dialogs* given) {
+    return given ? nullptr : std::make_unique<QtDialogs>();
+}
+
+} // namespace
+
+TProgram::TProgram(const TProgramOptions& options)
+    : OwnDialogs(OwnDialogsUnless(options.UseDialogs)),
+      Messages(options.UseDialogs ? *options.UseDialogs : *OwnDialogs), Dir(GetProgramDir()),
+      StoredSettings(options.StoredSettings),
+      SettingsFile(options.StoredSettings ? SettingsFileName() : QString()) {
+    ClientWindow = std::make_unique<TClientForm>(Readings, Messages);
+    // Created hidden; the client's "Открыть" shows it, and closing it only hides it.
+    ConsoleWindow = std::make_unique<TUserApp01Form>(Messages, Dir);
+
+    if (StoredSettings)
+        ApplySettings(LoadSettings(SettingsFile), *ClientWindow, *ConsoleWindow);
+    if (!options.Port.isEmpty())
+        ClientWindow->edPort->setText(options.Port);
+    SessionRecorder.OnFailure = [this](const QString& message) {
+        Messages.Message(TMsgKind::mtError, message);
+    };
+    if (!options.RecordFile.isEmpty())
+        StartRecording(options.RecordFile);
+
+    RecorderToken = SubscribeRecorder(Readings, SessionRecorder);
+    ConsoleToken = Readings.Subscribe([console = ConsoleWindow.get()](const TReading& reading) {
+        console->ShowReading(reading);
+    });
+    ClientWindow->ShowConsole = [console = ConsoleWindow.get()] {
+        console->show();
+        console->raise();
+        console->activateWindow();
+    };
+}
+
+TProgram::~TProgram() {
+    Readings.Unsubscribe(ConsoleToken);
+    Readings.Unsubscribe(RecorderToken);
+    SessionRecorder.Close();
+    ClientWindow->ShowConsole = nullptr;
+    // The rest goes in the reverse order of its making: the recorder, the console, the client
+    // window, the feed and the dialogs.
+}
+
+void TProgram::StartRecording(const QString& fileName) {
+    QString reason;
+    if (!SessionRecorder.Open(fileName, reason))
+        RecordRefusal = TRecorder::OpenFailureText(fileName, reason);
+}
+
+void TProgram::Show() {
+    ClientWindow->show();
+    if (!RecordRefusal.isEmpty())
+        Messages.Message(TMsgKind::mtError, RecordRefusal);
+}
+
+int TProgram::Run() {
+    Show();
+    // Closing the client window ends the program, whatever other windows are open.
+    QObject::connect(ClientWindow->windowHandle(), &QWindow::visibleChanged, qApp,
+                     [](bool visible) {
+                         if (!visible)
+                             QApplication::quit();
+                     });
+    const int result = QApplication::exec();
+    SaveSettings();
+    return result;
+}
+
+bool TProgram::SaveSettings() {
+    return !StoredSettings ||
+           ::SaveSettings(SettingsFile, CaptureSettings(*ClientWindow, *ConsoleWindow));
+}
