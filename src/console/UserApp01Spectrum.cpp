@@ -36,7 +36,7 @@ void TUserApp01Form::SetupSpectrumPipeline() {
     PrBarExtracts->setRange(0, SpectrData.WindowSize);
     SetExtractsPosition(PrBarExtracts->minimum());
 
-    DftEngine = std::make_unique<TDTF03>();
+    DftEngine = std::make_unique<TDTF03>(Messages);
 
     if (!SpectrumScope) {
         SpectrumScope = std::make_unique<TSpectrScope>(PanelSpectr);
@@ -74,7 +74,7 @@ void TUserApp01Form::AddSpectrumSample(TSpectrData& Data, Extended Value) {
         QString text;
         StopwatchStart(DftTimeWatch, text);
         StTxtDFTTime->setText(text);
-        DftEngine->IntegrationRule = 0; // trapezoid rule
+        DftEngine->IntegrationRule = TIntegrationRule::Trapezoid;
         DftEngine->PhaseInDegrees = false;
         DftEngine->SetArgStart(0);
         DftEngine->SetArgEnd(SensorTable[std::size_t(SelectedSensor)].SpectrumPeriod);
