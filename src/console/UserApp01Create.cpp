@@ -291,7 +291,7 @@ void TUserApp01Form::FormCreate() {
         cbboxSelectSensor->addItem(row.Name);
         if (row.Kind == 'L') {
             entry.Kind = 'L';
-            entry.LineScope = std::make_unique<TLineScope>(Image1);
+            entry.LineScope = std::make_unique<TLineScope>(Image1, Messages);
             SetupLineScope(entry.LineScope.get(), i);
             entry.LineScope->SetVisible(true);
         } else if (row.Kind == 'R') {

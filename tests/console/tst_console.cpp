@@ -447,13 +447,13 @@ private slots:
         }
         // The lamps take the colours of their zones.
         const TLineScope& yellow = *form.ScopeRegistry[1].LineScope;
-        QCOMPARE(yellow.Image->PictureBitmap()->Pixel(yellow.BoundsRect.Left + 11,
-                                                      yellow.BoundsRect.Top + 11),
+        QCOMPARE(yellow.GetImage()->PictureBitmap()->Pixel(yellow.BoundsRect.Left + 11,
+                                                           yellow.BoundsRect.Top + 11),
                  TLineScope::YellowLamp);
         const TLineScope& red = *form.ScopeRegistry[2].LineScope;
-        QCOMPARE(
-            red.Image->PictureBitmap()->Pixel(red.BoundsRect.Left + 11, red.BoundsRect.Top + 11),
-            TLineScope::RedLamp);
+        QCOMPARE(red.GetImage()->PictureBitmap()->Pixel(red.BoundsRect.Left + 11,
+                                                        red.BoundsRect.Top + 11),
+                 TLineScope::RedLamp);
     }
 
     // Values of any size, out of every scale, or the 0 of a field that did not decode, move
