@@ -51,7 +51,7 @@ void TUserApp01Form::SetupSpectrumPipeline() {
         SpectrumScope->OnFree = [](TSpectrScope*) {};
     }
     if (!HarmonicOsc) {
-        HarmonicOsc = std::make_unique<TOscillograph>(PanelOS2, HistoryRect(PanelOS2));
+        HarmonicOsc = std::make_unique<TOscillograph>(PanelOS2, HistoryRect(PanelOS2), Messages);
         SetupHarmonicOscillograph(HarmonicOsc.get(), SelectedSensor, 0);
     }
 }
