@@ -2,13 +2,15 @@
 
 #include "AutomationRecording.h"
 
+#include <stdexcept>
+
 using TKind = RecordingAutomation::TKind;
 using TFailure = RecordingAutomation::TFailure;
 Q_DECLARE_METATYPE(TFailure)
 
 void TestAutomation::unknownClassIsSystemError() {
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Word.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Word.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains("\"Word.Application\""), qPrintable(text));
     QCOMPARE(LastSystemErrorText(), text);
 
@@ -81,6 +83,7 @@ void TestAutomation::recordingFailsAtTheScriptedCall() {
             excel.Call("Workbooks").Call("Add", {-4167});
             const OleVariant sheet = excel.Get("Workbooks", {1});
             sheet.Put("Name", "SPECTR");
+            return SessionOf(excel);
         },
         &text);
     QCOMPARE(raised, kind == TFailure::System ? TRaised::System : TRaised::Automation);
@@ -97,10 +100,67 @@ void TestAutomation::recorderGoneBringsBackOurServers() {
     qputenv("WINGLOAD_SPREADSHEET", QFile::encodeName(Bin() + "/missing"));
     {
         RecordingAutomation recorder;
-        QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }), TRaised::Nothing);
+        QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }), TRaised::Nothing);
         QCOMPARE(recorder.Texts(), QStringList{"create Excel.Application"});
     }
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains("WINGLOAD_SPREADSHEET"), qPrintable(text));
+}
+
+namespace {
+
+// An object whose puts fail as no automation failure does, and which counts what reaches it.
+class ThrowingObject : public AutomationObject {
+public:
+    explicit ThrowingObject(int& calls) : Calls(calls) {}
+    OleVariant Get(const QString&, const OleArgs&) override {
+        ++Calls;
+        return {};
+    }
+    void Put(const QString&, const OleVariant&, const OleArgs&) override {
+        ++Calls;
+        throw std::runtime_error("out of something");
+    }
+    OleVariant Call(const QString&, const OleArgs&) override {
+        ++Calls;
+        return {};
+    }
+
+private:
+    int& Calls;
+};
+
+class ThrowingBackend : public AutomationBackend {
+public:
+    ThrowingBackend() { SetAutomationBackend(this); }
+    ~ThrowingBackend() override { SetAutomationBackend(nullptr); }
+    ThrowingBackend(const ThrowingBackend&) = delete;
+    ThrowingBackend& operator=(const ThrowingBackend&) = delete;
+    OleVariant CreateObject(const QString&) override {
+        return OleVariant(std::make_shared<ThrowingObject>(Calls));
+    }
+    int Calls = 0;
+};
+
+} // namespace
+
+// A failure of no automation kind stays inside the library too: it ends the session like the
+// others, with its own description, and nothing after it reaches the object.
+void TestAutomation::otherFailureEndsTheSession() {
+    ThrowingBackend backend;
+    QString text;
+    const TRaised raised = Raised(
+        [] {
+            const OleVariant excel = CreateOleObject("Excel.Application");
+            excel.Get("Workbooks");
+            excel.Put("Visible", true);
+            excel.Call("Workbooks");
+            excel.Put("Visible", false);
+            return excel;
+        },
+        &text);
+    QCOMPARE(raised, TRaised::Other);
+    QCOMPARE(text, QString("out of something"));
+    QCOMPARE(backend.Calls, 2);
 }

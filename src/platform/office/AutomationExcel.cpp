@@ -1,5 +1,6 @@
 #include "AutomationExcel.h"
 
+#include "AutomationErrors.h"
 #include "Workbook.h"
 #include "WorkbookFiles.h"
 

@@ -1,5 +1,7 @@
 #include "AutomationRecording.h"
 
+#include "AutomationErrors.h"
+
 struct RecordingAutomation::Log {
     std::vector<Record> Calls;
     std::map<std::size_t, std::pair<TFailure, QString>> Failures;

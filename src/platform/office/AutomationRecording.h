@@ -37,8 +37,8 @@ public:
     ~RecordingAutomation() override; // puts our own servers back
 
     // The call with this place in Calls() (0 is the first, the create as a rule) is recorded
-    // and then raises: AutomationSysError with the text as its system text, or
-    // AutomationError with the text as its message.
+    // and then fails its session: a System failure with the text as its system text, or an
+    // Automation failure with the text as its message.
     void FailAt(std::size_t index, TFailure kind, const QString& text);
 
     const std::vector<Record>& Calls() const;
