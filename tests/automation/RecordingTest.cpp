@@ -2,8 +2,6 @@
 
 #include "AutomationRecording.h"
 
-#include <stdexcept>
-
 using TKind = RecordingAutomation::TKind;
 using TFailure = RecordingAutomation::TFailure;
 Q_DECLARE_METATYPE(TFailure)
@@ -108,47 +106,11 @@ void TestAutomation::recorderGoneBringsBackOurServers() {
     QVERIFY2(text.contains("WINGLOAD_SPREADSHEET"), qPrintable(text));
 }
 
-namespace {
-
-// An object whose puts fail as no automation failure does, and which counts what reaches it.
-class ThrowingObject : public AutomationObject {
-public:
-    explicit ThrowingObject(int& calls) : Calls(calls) {}
-    OleVariant Get(const QString&, const OleArgs&) override {
-        ++Calls;
-        return {};
-    }
-    void Put(const QString&, const OleVariant&, const OleArgs&) override {
-        ++Calls;
-        throw std::runtime_error("out of something");
-    }
-    OleVariant Call(const QString&, const OleArgs&) override {
-        ++Calls;
-        return {};
-    }
-
-private:
-    int& Calls;
-};
-
-class ThrowingBackend : public AutomationBackend {
-public:
-    ThrowingBackend() { SetAutomationBackend(this); }
-    ~ThrowingBackend() override { SetAutomationBackend(nullptr); }
-    ThrowingBackend(const ThrowingBackend&) = delete;
-    ThrowingBackend& operator=(const ThrowingBackend&) = delete;
-    OleVariant CreateObject(const QString&) override {
-        return OleVariant(std::make_shared<ThrowingObject>(Calls));
-    }
-    int Calls = 0;
-};
-
-} // namespace
-
 // A failure of no automation kind stays inside the library too: it ends the session like the
 // others, with its own description, and nothing after it reaches the object.
 void TestAutomation::otherFailureEndsTheSession() {
-    ThrowingBackend backend;
+    RecordingAutomation recorder;
+    recorder.FailAt(2, TFailure::Other, "out of something");
     QString text;
     const TRaised raised = Raised(
         [] {
@@ -157,10 +119,11 @@ void TestAutomation::otherFailureEndsTheSession() {
             excel.Put("Visible", true);
             excel.Call("Workbooks");
             excel.Put("Visible", false);
-            return excel;
+            return SessionOf(excel);
         },
         &text);
     QCOMPARE(raised, TRaised::Other);
     QCOMPARE(text, QString("out of something"));
-    QCOMPARE(backend.Calls, 2);
+    QCOMPARE(int(recorder.Calls().size()), 3); // the create, the get and the failing put
+    QCOMPARE(recorder.LiveObjects(), 0);
 }
