@@ -39,7 +39,7 @@ void TUserApp01Form::SetupSpectrumPipeline() {
     DftEngine = std::make_unique<TDTF03>(Messages);
 
     if (!SpectrumScope) {
-        SpectrumScope = std::make_unique<TSpectrScope>(PanelSpectr);
+        SpectrumScope = std::make_unique<TSpectrScope>(PanelSpectr, Messages);
         // The console shows its own spectra: they are saved from the scope, never loaded.
         SpectrumScope->EnableLoadFromFile(false);
         SpectrumScope->OnHarmonicSelected = [this](TSpectrScope* sender, std::int32_t index,

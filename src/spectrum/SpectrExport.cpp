@@ -70,7 +70,7 @@ void TSpectrScope::ExportToExcel() {
     if (!excel.Failure())
         excel.Clear();
     if (const std::optional<OleFailure> failure = excel.Failure())
-        ReportExportFailure(TheDialogs(), *failure, excel);
+        ReportExportFailure(Messages, *failure, excel);
 }
 
 void TSpectrScope::FormatColumns(const OleVariant& Excel) {

@@ -61,7 +61,7 @@ bool TSpectrScope::ParseCommentLine(const QString& Line) {
 }
 
 void TSpectrScope::SaveSpectrumDialog() {
-    const std::optional<QString> chosen = TheDialogs().SaveFile(SpectrumFilter());
+    const std::optional<QString> chosen = Messages.SaveFile(SpectrumFilter());
     if (!chosen)
         return;
     SaveSpectrumFile(WithFileExt(*chosen, TxtExt()), QLatin1Char('\t'));
@@ -73,35 +73,35 @@ void TSpectrScope::SaveSpectrumFile(const QString& FileName, QChar Separator) {
         return;
     }
     if (FileExists(FileName) &&
-        TheDialogs().Message(TMsgKind::mtInformation,
-                             QStringLiteral("Уже существует файл с именем:\r\n") + FileName +
-                                 QStringLiteral("\r\nЗаменить его на новый?"),
-                             TMsgButtons::mbYesNo) != TModalResult::mrYes)
+        Messages.Message(TMsgKind::mtInformation,
+                         QStringLiteral("Уже существует файл с именем:\r\n") + FileName +
+                             QStringLiteral("\r\nЗаменить его на новый?"),
+                         TMsgButtons::mbYesNo) != TModalResult::mrYes)
         return;
 
     if (const TStatus saved = WriteSpectrumFile(FileName, Spectrum, XB, XE, Separator); !saved)
-        TheDialogs().Message(TMsgKind::mtError, saved.Reason(), TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtError, saved.Reason(), TMsgButtons::mbOK);
 }
 
 void TSpectrScope::LoadSpectrumDialog() {
-    const std::optional<QString> chosen = TheDialogs().OpenFile(SpectrumFilter());
+    const std::optional<QString> chosen = Messages.OpenFile(SpectrumFilter());
     if (chosen)
         LoadSpectrumFile(*chosen, QLatin1Char('\t'));
 }
 
 void TSpectrScope::LoadSpectrumFile(const QString& FileName, QChar Separator) {
     if (!FileExists(FileName)) {
-        TheDialogs().Message(TMsgKind::mtWarning,
-                             QStringLiteral("Файл с запрошенным именем: \r\n") + FileName +
-                                 QStringLiteral("\r\nНе найден! Проверьте его наличие ..."),
-                             TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtWarning,
+                         QStringLiteral("Файл с запрошенным именем: \r\n") + FileName +
+                             QStringLiteral("\r\nНе найден! Проверьте его наличие ..."),
+                         TMsgButtons::mbOK);
         return;
     }
     // The spectrum read is a fresh array, so the one shown from an earlier load stays untouched
     // while this file is read; a file that cannot be read leaves the scope as it was.
     TResult<TSpectrumRead> read = ReadSpectrumFile(FileName, Separator, XB, XE);
     if (!read) {
-        TheDialogs().Message(TMsgKind::mtError, read.Reason(), TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtError, read.Reason(), TMsgButtons::mbOK);
         return;
     }
     XB = read->XB;
@@ -109,11 +109,11 @@ void TSpectrScope::LoadSpectrumFile(const QString& FileName, QChar Separator) {
     const std::int32_t failedAt = read->FailedAt;
     LoadBuffer = TArrSpectr(std::move(read->Items));
     if (failedAt >= 0)
-        TheDialogs().Message(TMsgKind::mtError,
-                             QStringLiteral("Ошибка загрузки гармоники =  ") +
-                                 QString::number(failedAt) +
-                                 QStringLiteral("\r\nПроверьте формат полей файла ..."),
-                             TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtError,
+                         QStringLiteral("Ошибка загрузки гармоники =  ") +
+                             QString::number(failedAt) +
+                             QStringLiteral("\r\nПроверьте формат полей файла ..."),
+                         TMsgButtons::mbOK);
 
     if (!(XB < XE))
         XE = double(Extended(XB) + 1e-10L);

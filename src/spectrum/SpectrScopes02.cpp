@@ -45,7 +45,8 @@ const TSpectrItem& TArrSpectr::At(std::int32_t I) const {
     return (*Items)[std::size_t(I)];
 }
 
-TSpectrScope::TSpectrScope(QWidget* HostPanel) : Panel(HostPanel) {
+TSpectrScope::TSpectrScope(QWidget* HostPanel, Dialogs& messages)
+    : Messages(messages), Panel(HostPanel) {
     if (!Panel)
         return; // a scope without a panel has nothing to draw on
     Panel->resize(std::max(Panel->width(), 800), std::max(Panel->height(), 300));

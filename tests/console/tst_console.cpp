@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(form.SpectrData.SensorName, QString("Виброметр 0"));
         QVERIFY(form.DftEngine);
         QVERIFY(form.SpectrumScope);
-        QCOMPARE(form.SpectrumScope->Panel, form.PanelSpectr);
+        QCOMPARE(form.SpectrumScope->GetPanel(), form.PanelSpectr);
         QVERIFY(form.SpectrumScope->OnHarmonicSelected);
         QVERIFY(form.SpectrumScope->Spectrum.Empty());
         const QAction* load =
@@ -1002,9 +1002,9 @@ private slots:
         TUserApp01Form form;
         FeedWindow(form, [](int n) { return HarmonicSample(3, 4, n); });
         const TSpectrScope& scope = *form.SpectrumScope;
-        const int span = scope.XAxisRect.Right - scope.XAxisRect.Left;
-        const QPoint third(scope.XAxisRect.Left + int(3.5 * span / scope.Spectrum.Length()),
-                           scope.PlotRect.Top + 10);
+        const int span = scope.GetXAxisRect().Right - scope.GetXAxisRect().Left;
+        const QPoint third(scope.GetXAxisRect().Left + int(3.5 * span / scope.Spectrum.Length()),
+                           scope.GetPlotRect().Top + 10);
         form.SelectSensor(1);
         QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier, third);
         // Harmonic 0 stays followed, read out for the new sensor.

@@ -79,7 +79,7 @@ private slots:
     void init() {
         SetDecimalSeparator(QLatin1Char('.'));
         Dlg = std::make_unique<ScriptedDialogs>();
-        F = std::make_unique<ScopeFixture>();
+        F = std::make_unique<ScopeFixture>(*Dlg);
     }
     void cleanup() {
         F.reset();
@@ -234,7 +234,7 @@ private slots:
         double maxPhase = 0;
         for (int i = 0; i < s.Length(); ++i)
             maxPhase = std::max(maxPhase, std::fabs(s[i].Phase));
-        QCOMPARE(F->Scope->MaxValue, maxPhase);
+        QCOMPARE(F->Scope->GetMaxValue(), maxPhase);
         QCOMPARE(F->ShownImage(), Drawn(s, 1));
         QVERIFY(CountColor(F->ShownImage(), QRect(53, 10, 738, 242), Phs) > 0);
         QCOMPARE(CountColor(F->ShownImage(), QRect(53, 10, 738, 242), Amp), 0);
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(F->Scope->Mode, std::uint8_t(0));
         QVERIFY(!mode->isChecked());
         QCOMPARE(F->Scope->Selected, -1);
-        QCOMPARE(F->Scope->MaxValue, 10.0);
+        QCOMPARE(F->Scope->GetMaxValue(), 10.0);
         QCOMPARE(F->ShownImage(), Drawn(s, 0));
         QVERIFY(Dlg->Calls.empty());
     }
@@ -299,7 +299,7 @@ private slots:
         s.Mode = std::uint8_t(mode);
         s.SetSpectrum(PeakSpectrum());
         s.SelectHarmonic(5);
-        const double yscale = s.YScale;
+        const double yscale = s.GetYScale();
         const TColor chosen = RGB(10, 20, 200);
         TColor& field = item == QLatin1String("mBgColor")    ? s.BackColor
                         : item == QLatin1String("mAmpColor") ? s.AmpColor
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE_COLOR(F->Shown(where.x(), where.y()), chosen);
         QVERIFY(before != chosen);
         QCOMPARE(s.Selected, 5);
-        QCOMPARE(s.YScale, yscale);
+        QCOMPARE(s.GetYScale(), yscale);
         QCOMPARE_COLOR(F->Shown(BarX(5, 101), 250), Cursor);
         const QImage painted = F->ShownImage();
 
@@ -438,7 +438,7 @@ private slots:
     }
 
     void scopeWithoutPanelHasNoMenu() {
-        TSpectrScope scope(nullptr);
+        TSpectrScope scope(nullptr, *Dlg);
         QVERIFY(!scope.Menu);
         scope.EnableLoadFromFile(false); // nothing to find, nothing happens
         QCOMPARE(TSpectrScope::FindPopupItem(scope.Menu.get(), "mMode"), nullptr);
