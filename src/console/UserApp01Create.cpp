@@ -281,7 +281,7 @@ void TUserApp01Form::SetOscilographIndex(int index) {
 void TUserApp01Form::FormCreate() {
     // The picture beside the program, or the installed one. Without it the loader has told
     // the user, naming the place beside the program, and the gauges draw on an empty picture.
-    PictureLoader = std::make_unique<TLoadSaveImage>();
+    PictureLoader = std::make_unique<TLoadSaveImage>(Messages);
     PictureLoader->LoadToImage(AircraftPicturePath(ProgramDir), Image1);
 
     cbboxSelectSensor->clear();

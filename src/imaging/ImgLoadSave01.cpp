@@ -80,9 +80,10 @@ void TJPEGService::JpegProgress(QObject*, TJPEGProgressStage Stage, int PercentD
     }
 }
 
-TLoadSaveImage::TLoadSaveImage(int, int)
+TLoadSaveImage::TLoadSaveImage(Dialogs& messages, int, int)
     : OpenDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})),
-      SaveDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})) {}
+      SaveDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})),
+      Messages(messages) {}
 
 TLoadSaveImage::~TLoadSaveImage() {
     OpenDialog.reset();
@@ -110,7 +111,7 @@ bool TLoadSaveImage::Refuse(const QString& text, const QString& status) {
     LastError = text;
     if (!status.isEmpty())
         ShowStatus(status);
-    TheDialogs().Message(TMsgKind::mtError, text, TMsgButtons::mbOK);
+    Messages.Message(TMsgKind::mtError, text, TMsgButtons::mbOK);
     return false;
 }
 

@@ -121,7 +121,7 @@ void TestPictureLimits::init() {
     old.SetPixel(3, 2, RGB(200, 30, 90));
     Image->SetPictureBitmap(old);
     OldPicture = Image->PictureBitmap()->Image();
-    Loader = std::make_unique<TLoadSaveImage>(0, 0);
+    Loader = std::make_unique<TLoadSaveImage>(*Script, 0, 0);
 }
 
 void TestPictureLimits::cleanup() {
