@@ -106,8 +106,8 @@ void TSpectrScope::MenuClick(QAction* Sender) {
     switch (Sender->data().toInt()) {
     case TagMode:
         // The mode decides MaxValue, so the scales are computed afresh and the cursor goes.
-        Mode = Sender->isChecked() ? 0 : 1;
-        Sender->setChecked(Mode == 1);
+        Mode = Sender->isChecked() ? TSpectrMode::Amplitude : TSpectrMode::Phase;
+        Sender->setChecked(Mode == TSpectrMode::Phase);
         Redraw();
         break;
     case TagLoadSpectrum:

@@ -65,7 +65,7 @@ TSpectrScope::TSpectrScope(QWidget* HostPanel, Dialogs& messages)
     FillBackground();
     DrawStatusText(4, RGB(128, 128, 128),
                    QStringLiteral("Дисплей амплитудного или фазового спектра. Ver.1.1."));
-    Mode = 0;
+    Mode = TSpectrMode::Amplitude;
     DrawModeLabel();
     CopyToImage();
     Image->show();

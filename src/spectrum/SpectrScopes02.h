@@ -75,6 +75,10 @@ private:
     std::shared_ptr<std::vector<TSpectrItem>> Items;
 };
 
+// What the scope shows: the amplitudes, labelled "AMP", or the phases, labelled "PHS". A value
+// other than these two, which only a direct write can give, shows the phases.
+enum class TSpectrMode : std::uint8_t { Amplitude = 0, Phase = 1 };
+
 // One column of the exported sheet: its two title lines (rows 3 and 4, UTF-8, blanks kept), its
 // width and its alignment codes as the spreadsheet takes them (4 right, 2 centre).
 struct TExcelColumn {
@@ -190,7 +194,7 @@ public:
     QPointer<ImageControl> Image; // a child of the host panel; released by Free
     std::unique_ptr<QMenu> Menu;  // the image's popup menu, a child of Image
     TArrSpectr Spectrum;          // shared with the caller of SetSpectrum
-    std::uint8_t Mode = 0;        // 0: amplitudes, "AMP"; 1: phases, "PHS"
+    TSpectrMode Mode = TSpectrMode::Amplitude;
     TColor BackColor = RGB(64, 64, 64);
     TColor AmpColor = RGB(0, 255, 0);
     TColor PhsColor = RGB(100, 255, 255);
@@ -253,7 +257,7 @@ private:
     void DrawXTicks();
     void DrawXAxisCached();
     void DrawBars();
-    bool PhaseMode() const { return Mode != 0; }
+    bool PhaseMode() const { return Mode != TSpectrMode::Amplitude; }
 
     // The harmonic scale as drawn the last two times, with everything it depends on: its
     // turned labels are a good part of a paint's cost, and a new spectrum of the same length

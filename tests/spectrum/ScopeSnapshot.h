@@ -38,7 +38,7 @@ struct ScopeSnapshot {
     QImage Shown;
     TArrSpectr Spectrum;            // the very array
     std::vector<TSpectrItem> Items; // and its elements as they were
-    std::uint8_t Mode;
+    TSpectrMode Mode;
     std::int32_t Selected;
     double MaxValue, YScale, XScale;
     TColor BackColor, AmpColor, PhsColor;

@@ -34,7 +34,7 @@ QAction* Item(TSpectrScope& scope, const char* name) {
 // The picture of a scope that was given the spectrum in the mode, nothing selected.
 QImage Drawn(const TArrSpectr& spectrum, std::uint8_t mode) {
     ScopeFixture other;
-    other.Scope->Mode = mode;
+    other.Scope->Mode = TSpectrMode(mode);
     other.Scope->SetSpectrum(spectrum);
     return other.ShownImage();
 }
@@ -228,7 +228,7 @@ private slots:
         QAction* mode = Item(*F->Scope, "mMode");
 
         mode->trigger();
-        QCOMPARE(F->Scope->Mode, std::uint8_t(1));
+        QCOMPARE(F->Scope->Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QCOMPARE(F->Scope->Selected, -1);
         double maxPhase = 0;
@@ -241,7 +241,7 @@ private slots:
 
         F->Scope->SelectHarmonic(9);
         mode->trigger();
-        QCOMPARE(F->Scope->Mode, std::uint8_t(0));
+        QCOMPARE(F->Scope->Mode, TSpectrMode::Amplitude);
         QVERIFY(!mode->isChecked());
         QCOMPARE(F->Scope->Selected, -1);
         QCOMPARE(F->Scope->GetMaxValue(), 10.0);
@@ -257,12 +257,12 @@ private slots:
         s.SelectHarmonic(3);
         QAction* mode = Item(s, "mMode");
         s.MenuClick(mode);
-        QCOMPARE(s.Mode, std::uint8_t(1));
+        QCOMPARE(s.Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QCOMPARE(s.Selected, -1);
         s.SelectHarmonic(4);
         s.MenuClick(mode);
-        QCOMPARE(s.Mode, std::uint8_t(0));
+        QCOMPARE(s.Mode, TSpectrMode::Amplitude);
         QVERIFY(!mode->isChecked());
         QCOMPARE(s.Selected, -1);
 
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!s.BlackWhite);
         QVERIFY(!theme->isChecked());
         mode->trigger();
-        QCOMPARE(s.Mode, std::uint8_t(1));
+        QCOMPARE(s.Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QVERIFY(Dlg->Calls.empty());
     }
@@ -296,7 +296,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QPoint, where);
         TSpectrScope& s = *F->Scope;
-        s.Mode = std::uint8_t(mode);
+        s.Mode = TSpectrMode(mode);
         s.SetSpectrum(PeakSpectrum());
         s.SelectHarmonic(5);
         const double yscale = s.GetYScale();

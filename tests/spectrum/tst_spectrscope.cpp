@@ -139,7 +139,7 @@ private slots:
         const TSpectrScope& s = *f.Scope;
         QVERIFY(s.Spectrum.Empty());
         QVERIFY(s.GetLoadBuffer().Empty());
-        QCOMPARE(s.Mode, std::uint8_t(0));
+        QCOMPARE(s.Mode, TSpectrMode::Amplitude);
         QCOMPARE(s.Selected, -1);
         QCOMPARE(s.GetMaxValue(), 0.0);
         QCOMPARE(s.GetYScale(), 0.0);
@@ -402,7 +402,7 @@ private slots:
 
     void negativePhaseRunsDown() {
         ScopeFixture f;
-        f.Scope->Mode = 1;
+        f.Scope->Mode = TSpectrMode::Phase;
         TArrSpectr s = FlatSpectrum(101, 1, 0);
         s[20].Phase = -std::numbers::pi;
         s[30].Phase = std::numbers::pi;
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(f.ShownImage(), MessagePicture(NoScales()));
         QVERIFY(MessagePicture(NoScales()) != MessagePicture(NoSpectrum()));
         // The phases are there to be drawn.
-        f.Scope->Mode = 1;
+        f.Scope->Mode = TSpectrMode::Phase;
         f.Scope->Redraw();
         QCOMPARE(f.Scope->GetMaxValue(), 0.5);
         QCOMPARE(CountColor(f.ShownImage(),
