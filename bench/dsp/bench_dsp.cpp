@@ -10,6 +10,7 @@
 
 #include "DTF03.h"
 #include "DTF03Direct.h"
+#include "Dialogs.h"
 #include "RealDft.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr int High = 400;
+
+// The engine's boxes, which these valid intervals never open.
+QtDialogs Messages;
 
 std::vector<Extended> Samples() {
     std::mt19937_64 gen(42);
@@ -68,7 +72,7 @@ void BM_Direct(benchmark::State& state) {
     const auto rule = std::uint8_t(state.range(0));
     const std::vector<Extended> f = Samples();
     const double t = Timed(state, [&] {
-        TDirectDTF03 r = DirectDTF03(f.data(), High, 0, 1, rule);
+        TDirectDTF03 r = DirectDTF03(f.data(), High, 0, 1, TIntegrationRule(rule));
         benchmark::DoNotOptimize(r.MaxAmplitude);
     });
     Reference["direct" + std::to_string(rule)].push_back(t);
@@ -106,8 +110,8 @@ void BM_Compute(benchmark::State& state) {
     const auto rule = std::uint8_t(state.range(0));
     const Extended argStart = state.range(1) == 0 ? 0 : -0.37L;
     const std::vector<Extended> f = Samples();
-    TDTF03 engine;
-    engine.IntegrationRule = rule;
+    TDTF03 engine(Messages);
+    engine.IntegrationRule = TIntegrationRule(rule);
     engine.SetArgEnd(argStart + 1);
     engine.SetArgStart(argStart);
     engine.Compute(f, High);
@@ -130,8 +134,8 @@ void BM_FirstCompute(benchmark::State& state) {
     const auto rule = std::uint8_t(state.range(0));
     const std::vector<Extended> f = Samples();
     const double t = Timed(state, [&] {
-        TDTF03 engine;
-        engine.IntegrationRule = rule;
+        TDTF03 engine(Messages);
+        engine.IntegrationRule = TIntegrationRule(rule);
         engine.SetArgEnd(1);
         engine.Compute(f, High);
         benchmark::DoNotOptimize(engine.MaxAmplitude);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The gauges' boxes, which the sensor table's zones never open.
+QtDialogs Messages;
+
 std::unique_ptr<ImageControl> MakePicture() {
     auto control = std::make_unique<ImageControl>();
     control->resize(800, 560);
@@ -53,7 +56,7 @@ using ReadingOf = std::function<Extended(const TSensorConfig&, long)>;
 
 void AllEightGauges(benchmark::State& state, const ReadingOf& reading) {
     auto image = MakePicture();
-    ConsoleGauges gauges(image.get());
+    ConsoleGauges gauges(image.get(), Messages);
     std::vector<double> micros;
     long step = 0;
     for (auto _ : state) {
@@ -82,7 +85,7 @@ BENCHMARK(BM_AllEightGaugesHugeReading)->Unit(benchmark::kMicrosecond);
 
 void OneLineGauge(benchmark::State& state, const ReadingOf& reading) {
     auto image = MakePicture();
-    ConsoleGauges gauges(image.get());
+    ConsoleGauges gauges(image.get(), Messages);
     long step = 0;
     for (auto _ : state) {
         gauges.SetValue(0, reading(SensorTable[0], step++));
@@ -102,7 +105,7 @@ BENCHMARK(BM_OneLineGaugeHugeReading)->Unit(benchmark::kMicrosecond);
 
 void BM_OneRingGauge(benchmark::State& state) {
     auto image = MakePicture();
-    ConsoleGauges gauges(image.get());
+    ConsoleGauges gauges(image.get(), Messages);
     long step = 0;
     for (auto _ : state) {
         gauges.SetValue(6, Walk(SensorTable[6], step++));

@@ -4,6 +4,7 @@
 // scale (alternating +1e30 and -1e30), whose segments run from one edge of the coordinate
 // range to the other and cross the whole chart.
 
+#include "Dialogs.h"
 #include "Oscillograph02.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <functional>
 
 namespace {
+
+// The recording's dialogs, which these runs never open.
+QtDialogs Messages;
 
 using TSampleFn = std::function<Extended(int)>;
 
@@ -30,7 +34,7 @@ Extended FarOffScale(int i) {
 
 void RunFullChart(benchmark::State& state, const TSampleFn& sample, bool digital) {
     QWidget parent;
-    TOscillograph osc(&parent, TRect{0, 0, 300, 200});
+    TOscillograph osc(&parent, TRect{0, 0, 300, 200}, Messages);
     osc.SetTitle(QStringLiteral("Виброметр 1"));
     osc.Units = QStringLiteral("g");
     osc.DigitalView = digital;
@@ -42,7 +46,7 @@ void RunFullChart(benchmark::State& state, const TSampleFn& sample, bool digital
     for (auto _ : state) {
         osc.AddValue(sample(i++));
         osc.Repaint();
-        benchmark::DoNotOptimize(osc.DrawBitmap->Image().constBits());
+        benchmark::DoNotOptimize(osc.GetDrawBitmap()->Image().constBits());
     }
 }
 

@@ -62,14 +62,14 @@ public:
 
 private:
     QRectF Circle(int r) const {
-        return QRectF(Model.CentreX - r, Model.CentreY - r, 2.0 * r, 2.0 * r);
+        return QRectF(Model.GetCentreX() - r, Model.GetCentreY() - r, 2.0 * r, 2.0 * r);
     }
     void Arc(QPainter& p, int r, Extended v) const {
         p.drawArc(Circle(r), 0, Sixteenths(Model.ValueAngle(std::min(v, Model.MaxValue))));
     }
 
     void DrawZones(QPainter& p) const {
-        const int r = Model.Radius - BandWidth / 2;
+        const int r = Model.GetRadius() - BandWidth / 2;
         // Later bands cover the start of earlier ones: red, then yellow, then green.
         p.setPen(peer::Pen(Model.RedColor, BandWidth));
         Arc(p, r, Model.MaxValue);
@@ -88,8 +88,8 @@ private:
         p.setPen(Qt::NoPen);
         p.setBrush(ToQColor(clBlack));
         for (int degrees = 0; degrees <= 300; degrees += 10) {
-            const QPoint m =
-                Model.PointAt(degrees * std::numbers::pi_v<long double> / 180, Model.TickRadius);
+            const QPoint m = Model.PointAt(degrees * std::numbers::pi_v<long double> / 180,
+                                           Model.GetTickRadius());
             p.drawRect(QRect(m.x() - 2, m.y() - 2, 3, 3));
         }
     }
@@ -98,15 +98,15 @@ private:
         if (Value > 0) {
             p.setPen(peer::Pen(Model.ValueColor, 3));
             p.setBrush(Qt::NoBrush);
-            Arc(p, Model.ValueRadius, Value);
+            Arc(p, Model.GetValueRadius(), Value);
         }
-        const int tx = Model.CentreX - TextLeftOffset;
+        const int tx = Model.GetCentreX() - TextLeftOffset;
         p.setPen(ToQColor(clBlack));
         p.setFont(Regular);
-        peer::TextOut(p, tx, Model.CentreY - 20, Model.Caption);
+        peer::TextOut(p, tx, Model.GetCentreY() - 20, Model.Caption);
         p.setFont(Bold);
-        peer::TextOut(p, tx, Model.CentreY - 5, FloatToStr(Value));
-        peer::TextOut(p, tx, Model.CentreY + 8, Model.Units);
+        peer::TextOut(p, tx, Model.GetCentreY() - 5, FloatToStr(Value));
+        peer::TextOut(p, tx, Model.GetCentreY() + 8, Model.Units);
         p.setPen(peer::Pen(clBlack));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(peer::Outline(peer::Box(0, 0, Model.Size, Model.Size)));
@@ -143,21 +143,21 @@ public:
         p.drawLine(0, h - 1, w - 2, h - 1);
         p.drawLine(w - 1, 0, w - 1, h - 1);
         p.setBrush(lamp);
-        p.drawEllipse(peer::Outline(Rect(Model.LampRect)));
-        peer::TextOut(p, Model.ValueTextRect.Left, Model.ValueTextRect.Top,
+        p.drawEllipse(peer::Outline(Rect(Model.GetLampRect())));
+        peer::TextOut(p, Model.GetValueTextRect().Left, Model.GetValueTextRect().Top,
                       " " + Format(QStringLiteral("%6.3f"), v) + " " + Model.Units + " ");
         if (Model.Style == 0) {
             p.setBrush(ToQColor(TLineScope::PanelColor));
-            p.drawRect(peer::Outline(Rect(Model.BarRect)));
+            p.drawRect(peer::Outline(Rect(Model.GetBarRect())));
             const int filled = Model.ValueToPixels(v);
             if (filled > 0) {
                 p.setBrush(lamp);
-                p.drawRect(
-                    peer::Outline(peer::Box(Model.BarRect.Left, Model.BarRect.Top,
-                                            Model.BarRect.Left + filled, Model.BarRect.Bottom)));
+                p.drawRect(peer::Outline(peer::Box(Model.GetBarRect().Left, Model.GetBarRect().Top,
+                                                   Model.GetBarRect().Left + filled,
+                                                   Model.GetBarRect().Bottom)));
             }
             if (!Model.Caption.isEmpty())
-                peer::TextOut(p, Model.CaptionRect.Left, Model.CaptionRect.Top,
+                peer::TextOut(p, Model.GetCaptionRect().Left, Model.GetCaptionRect().Top,
                               " " + Model.Caption + " ");
         }
         p.end();
@@ -191,8 +191,9 @@ struct TPainterConsole {
     }
 
     PictureFixture Fixture;
-    QImage Picture; // the picture before any gauge was drawn on it
-    ConsoleGauges Models{Fixture.Image()};
+    QImage Picture;     // the picture before any gauge was drawn on it
+    QtDialogs Messages; // the sensor table's zones raise none
+    ConsoleGauges Models{Fixture.Image(), Messages};
     std::vector<std::variant<TPainterLine, TPainterRing>> Peers;
 };
 

@@ -99,7 +99,7 @@ void BM_ExportToExcel(benchmark::State& state) {
     qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     qputenv("WINGLOAD_SPREADSHEET", "/bin/true");
     ScriptedDialogs dialogs; // a failure's message box must not wait for a click
-    ScopeFixture f;
+    ScopeFixture f(dialogs);
     f.Scope->SetSpectrum(PeakSpectrum(int(state.range(0))));
     QDir folder(tmp.path());
     Measure(

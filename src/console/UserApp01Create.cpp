@@ -283,7 +283,7 @@ void TUserApp01Form::SetOscilographIndex(int index) {
 void TUserApp01Form::FormCreate() {
     // The picture beside the program, or the installed one. Without it the loader has told
     // the user, naming the place beside the program, and the gauges draw on an empty picture.
-    PictureLoader = std::make_unique<TLoadSaveImage>();
+    PictureLoader = std::make_unique<TLoadSaveImage>(Messages);
     PictureLoader->LoadToImage(AircraftPicturePath(ProgramDir), Image1);
 
     cbboxSelectSensor->clear();
@@ -293,7 +293,7 @@ void TUserApp01Form::FormCreate() {
         cbboxSelectSensor->addItem(row.Name);
         if (row.Kind == 'L') {
             entry.Kind = 'L';
-            entry.LineScope = std::make_unique<TLineScope>(Image1);
+            entry.LineScope = std::make_unique<TLineScope>(Image1, Messages);
             SetupLineScope(entry.LineScope.get(), i);
             entry.LineScope->SetVisible(true);
         } else if (row.Kind == 'R') {

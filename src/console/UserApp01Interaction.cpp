@@ -57,7 +57,7 @@ void TUserApp01Form::OpenFloatingOscillograph() {
     // would leave most of it outside the window, out of reach: it is moved in just enough.
     // The place it ends up in is the one remembered for the next.
     OscRect = KeepInside(OscRect, width(), height());
-    FloatingOsc = std::make_unique<TOscillograph>(this, OscRect);
+    FloatingOsc = std::make_unique<TOscillograph>(this, OscRect, Messages);
     SetupOscillograph(FloatingOsc.get(), SelectedSensor);
 }
 

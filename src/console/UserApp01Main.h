@@ -12,6 +12,7 @@
 
 #include "Common.h"
 #include "DTF03.h"
+#include "Dialogs.h"
 #include "ImageControl.h"
 #include "LineScope01.h"
 #include "Oscillograph02.h"
@@ -127,6 +128,7 @@ public:
     static constexpr Extended ScaleHeadroom = 1.1L;
 
     // The window's own state.
+    Dialogs& Messages = TheDialogs(); // the boxes of the window and of its components
     std::array<TScopeEntry, SensorCount> ScopeRegistry;
     std::int32_t SelectedSensor = 0;
     std::int32_t PopupSensor = 0; // the entry hit by the last right click, -1 for none

@@ -36,10 +36,10 @@ void TUserApp01Form::SetupSpectrumPipeline() {
     PrBarExtracts->setRange(0, SpectrData.WindowSize);
     SetExtractsPosition(PrBarExtracts->minimum());
 
-    DftEngine = std::make_unique<TDTF03>();
+    DftEngine = std::make_unique<TDTF03>(Messages);
 
     if (!SpectrumScope) {
-        SpectrumScope = std::make_unique<TSpectrScope>(PanelSpectr);
+        SpectrumScope = std::make_unique<TSpectrScope>(PanelSpectr, Messages);
         // The console shows its own spectra: they are saved from the scope, never loaded.
         SpectrumScope->EnableLoadFromFile(false);
         SpectrumScope->OnHarmonicSelected = [this](TSpectrScope* sender, std::int32_t index,
@@ -51,7 +51,7 @@ void TUserApp01Form::SetupSpectrumPipeline() {
         SpectrumScope->OnFree = [](TSpectrScope*) {};
     }
     if (!HarmonicOsc) {
-        HarmonicOsc = std::make_unique<TOscillograph>(PanelOS2, HistoryRect(PanelOS2));
+        HarmonicOsc = std::make_unique<TOscillograph>(PanelOS2, HistoryRect(PanelOS2), Messages);
         SetupHarmonicOscillograph(HarmonicOsc.get(), SelectedSensor, 0);
     }
 }
@@ -74,7 +74,7 @@ void TUserApp01Form::AddSpectrumSample(TSpectrData& Data, Extended Value) {
         QString text;
         StopwatchStart(DftTimeWatch, text);
         StTxtDFTTime->setText(text);
-        DftEngine->IntegrationRule = 0; // trapezoid rule
+        DftEngine->IntegrationRule = TIntegrationRule::Trapezoid;
         DftEngine->PhaseInDegrees = false;
         DftEngine->SetArgStart(0);
         DftEngine->SetArgEnd(SensorTable[std::size_t(SelectedSensor)].SpectrumPeriod);

@@ -13,10 +13,6 @@
 
 namespace {
 
-void ShowError(const char* Text) {
-    TheDialogs().Message(TMsgKind::mtError, QString::fromUtf8(Text), TMsgButtons::mbOK);
-}
-
 const char* const StartError =
     "Начальное значение аргумента не может быть\r\nбольше или равно конечнонму значению...";
 const char* const EndError =
@@ -24,9 +20,13 @@ const char* const EndError =
 
 } // namespace
 
-TDTF03::TDTF03() = default;
+TDTF03::TDTF03(Dialogs& messages) : Messages(messages) {}
 
 TDTF03::~TDTF03() = default;
+
+void TDTF03::ShowError(const char* Text) const {
+    Messages.Message(TMsgKind::mtError, QString::fromUtf8(Text), TMsgButtons::mbOK);
+}
 
 void TDTF03::SetArgStart(Extended X) {
     if (X == ArgStart)
@@ -88,14 +88,14 @@ bool TDTF03::PrepareHarmonics(std::int32_t High) {
 
 void TDTF03::Analyse(const Extended* f, std::int32_t High) {
     switch (IntegrationRule) {
-    case 0:
+    case TIntegrationRule::Trapezoid:
         IntegrateTrapezoid(f, High);
         break;
-    case 1:
+    case TIntegrationRule::Simpson:
         IntegrateSimpson(f, High);
         break;
     default:
-        break; // every sum stays 0
+        break; // any other value the owner wrote: every sum stays 0
     }
     MaxAmplitude = 0;
     for (std::int32_t n = 0; n <= HarmonicHigh; ++n) {

@@ -26,14 +26,20 @@
 // nothing more for that number (see RealDft.h for the transform's own scratch memory at some
 // lengths; the console's 401 samples need none).
 //
-// Errors are message boxes through TheDialogs(); a refused argument leaves the engine unchanged.
-// Everything runs on the caller's thread.
+// Errors are message boxes through the dialogs the owner gives the engine; a refused argument
+// leaves the engine unchanged. Everything runs on the caller's thread.
 
 #include "RealDft.h"
 #include "Types.h"
 
 #include <cstdint>
 #include <vector>
+
+class Dialogs;
+
+// How Compute integrates. The owner writes the rule as a field; a value other than these two
+// (an owner may write any byte) integrates nothing, and every sum stays 0.
+enum class TIntegrationRule : std::uint8_t { Trapezoid = 0, Simpson = 1 };
 
 // One harmonic's sums, coefficients, amplitude and phase. The integral sums leave out the grid
 // step; it enters through the scaling of the coefficients.
@@ -65,7 +71,8 @@ public:
     // Amplitudes at or below this are rounding noise: reported as 0 with phase 0.
     static constexpr Extended AmplitudeFloor = 1e-12L;
 
-    TDTF03();  // Create
+    // Create. The engine's error boxes go to Messages, which must outlive it.
+    explicit TDTF03(Dialogs& Messages);
     ~TDTF03(); // Free
     TDTF03(const TDTF03&) = delete;
     TDTF03& operator=(const TDTF03&) = delete;
@@ -87,21 +94,28 @@ public:
     // Radians, or degrees when PhaseInDegrees is true; 0 where Amplitude is out of range.
     Extended Phase(std::uint16_t Index) const;
 
-    std::int32_t PointCount = 0;    // samples of the last Compute with at least 6
-    std::int32_t HarmonicCount = 0; // HarmonicHigh + 1, once the table has been sized
-    std::int32_t HarmonicHigh = 0;  // the last sample's index div 4
+    // What the engine did, for readers that look inside: the samples of the last Compute with
+    // at least 6, HarmonicHigh + 1 once the table has been sized, the grid step
+    // (ArgEnd − ArgStart) / H and the base angular frequency 2π / (ArgEnd − ArgStart) of the
+    // last computation, and the harmonic table, index 0 … HarmonicHigh.
+    std::int32_t GetPointCount() const { return PointCount; }
+    std::int32_t GetHarmonicCount() const { return HarmonicCount; }
+    Extended GetArgStep() const { return ArgStep; }
+    Extended GetOmega() const { return Omega; }
+    const std::vector<THarmonic>& GetHarmonics() const { return Harmonics; }
+
+    // The fields the owner reads and writes.
+    std::int32_t HarmonicHigh = 0; // the last sample's index div 4
     bool PhaseInDegrees = false;
-    Extended ArgStart = 0; // argument of the first sample; set through SetArgStart
-    Extended ArgEnd = 0;   // argument of the last sample; set through SetArgEnd
-    Extended ArgStep = 0;  // grid step (ArgEnd − ArgStart) / H, set by Compute
-    Extended Omega = 0;    // base angular frequency 2π / (ArgEnd − ArgStart), set by Compute
-    std::uint8_t IntegrationRule = 0; // 0 trapezoid, 1 Simpson, any other integrates nothing
-    // No sine and cosine of a current and a next grid point are kept: summing point by point
-    // needs them as working storage between steps, the transforms need none.
-    std::vector<THarmonic> Harmonics; // index 0 … HarmonicHigh
+    // The argument interval. SetArgStart and SetArgEnd keep it in order; an owner that writes
+    // the ends directly can empty it, and Compute then refuses it with the end error.
+    Extended ArgStart = 0; // argument of the first sample
+    Extended ArgEnd = 0;   // argument of the last sample
+    TIntegrationRule IntegrationRule = TIntegrationRule::Trapezoid;
     Extended MaxAmplitude = 0; // the largest Amp of the last computation, harmonic 0 included
 
 private:
+    void ShowError(const char* Text) const;
     void ClearHarmonics();
     bool PrepareHarmonics(std::int32_t High);
     bool PrepareGrid(std::int32_t High);
@@ -112,6 +126,15 @@ private:
     void Coefficients(std::int32_t n, std::int32_t High);
     void AmplitudePhase(std::int32_t n);
     void Analyse(const Extended* f, std::int32_t High);
+
+    Dialogs& Messages;
+    std::int32_t PointCount = 0;
+    std::int32_t HarmonicCount = 0;
+    Extended ArgStep = 0;
+    Extended Omega = 0;
+    // No sine and cosine of a current and a next grid point are kept: summing point by point
+    // needs them as working storage between steps, the transforms need none.
+    std::vector<THarmonic> Harmonics;
 
     // Everything below depends only on the number of intervals and is built when it changes.
     TRealDft Dft; // prepared for H intervals

@@ -22,7 +22,7 @@ struct TDirectDTF03 {
 
 // The results TDTF03 must give for f[0] … f[High] (High ≥ 5) on [ArgStart, ArgEnd].
 inline TDirectDTF03 DirectDTF03(const Extended* f, std::int32_t High, Extended ArgStart,
-                                Extended ArgEnd, std::uint8_t Rule) {
+                                Extended ArgEnd, TIntegrationRule Rule) {
     TDirectDTF03 r;
     const std::int32_t last = High >> 2;
     r.Harmonics.resize(std::size_t(last) + 1);
@@ -41,7 +41,7 @@ inline TDirectDTF03 DirectDTF03(const Extended* f, std::int32_t High, Extended A
 
     for (std::int32_t n = 0; n <= last; ++n) {
         THarmonic& h = r.Harmonics[n];
-        if (Rule == 0) {
+        if (Rule == TIntegrationRule::Trapezoid) {
             TSinCos cur = at(n, 0);
             for (std::int32_t k = 0; k < High; ++k) {
                 const TSinCos next = at(n, k + 1);
@@ -51,7 +51,7 @@ inline TDirectDTF03 DirectDTF03(const Extended* f, std::int32_t High, Extended A
             }
             h.SinIntegral = h.SinIntegral / 2;
             h.CosIntegral = h.CosIntegral / 2;
-        } else if (Rule == 1) {
+        } else if (Rule == TIntegrationRule::Simpson) {
             std::int32_t j = 0;
             if (High % 2 != 0) {
                 TSinCos p[5];

@@ -19,7 +19,7 @@ constexpr std::int32_t MinLength = 14;
 const QString SampleValueText = QStringLiteral(" 123,123  ");
 } // namespace
 
-TLineScope::TLineScope(ImageControl* image) : Image(image) {
+TLineScope::TLineScope(ImageControl* image, Dialogs& messages) : Image(image), Messages(messages) {
     // The gauge draws on the picture one to one, so the picture must be a 24-bit bitmap of
     // the control's size.
     Bitmap& picture = Image->EnsureBitmap();
@@ -161,20 +161,19 @@ void TLineScope::SetYellowZone(Extended v) {
     if (v >= MinValue && v <= MaxValue)
         YellowZone = v;
     else
-        TheDialogs().Message(TMsgKind::mtPlain,
-                             QStringLiteral("Начало желтой зоны должно быть вутри диапазона "
-                                            "индикатора"));
+        Messages.Message(TMsgKind::mtPlain,
+                         QStringLiteral("Начало желтой зоны должно быть вутри диапазона "
+                                        "индикатора"));
 }
 
 void TLineScope::SetRedZone(Extended v) {
     RedZone = 0;
     if (YellowZone == 0)
-        TheDialogs().Message(TMsgKind::mtPlain,
-                             QStringLiteral("Красная зона может быть задано только после желтой"));
+        Messages.Message(TMsgKind::mtPlain,
+                         QStringLiteral("Красная зона может быть задано только после желтой"));
     else if (!(v > YellowZone && v <= MaxValue))
-        TheDialogs().Message(
-            TMsgKind::mtPlain,
-            QStringLiteral("Начало красной зоны должно быть больше начала желтой"));
+        Messages.Message(TMsgKind::mtPlain,
+                         QStringLiteral("Начало красной зоны должно быть больше начала желтой"));
     else
         RedZone = v;
 }

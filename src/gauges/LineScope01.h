@@ -6,7 +6,7 @@
 // negative values, by magnitude). The full style adds a bar filled in proportion to the
 // value and a caption line; the compact style shows the lamp and the value text only. The
 // gauge sizes itself from its texts and bar length, keeps the picture pixels it covers and
-// reaches the picture in one block copy.
+// reaches the picture in one block copy. A refused zone is reported in a message box.
 
 #include "Bitmap.h"
 #include "Colors.h"
@@ -17,12 +17,14 @@
 #include <cstdint>
 #include <memory>
 
+class Dialogs;
 class ImageControl;
 
 class TLineScope {
 public:
-    // Create: prepares the picture bitmap and lays the gauge out at (0, 0), hidden.
-    explicit TLineScope(ImageControl* Image);
+    // Create: prepares the picture bitmap and lays the gauge out at (0, 0), hidden. The zone
+    // setters' boxes go to Messages, which must outlive the gauge.
+    TLineScope(ImageControl* Image, Dialogs& Messages);
     // Free: puts the saved picture back if the gauge is visible.
     ~TLineScope();
     TLineScope(const TLineScope&) = delete;
@@ -36,21 +38,14 @@ public:
     static constexpr TColor MediumBlueLamp = RGB(100, 100, 255);
     static constexpr TColor BlueLamp = RGB(0, 0, 255);
 
-    ImageControl* Image; // not owned
+    // The gauge's place, settings and shown value: the owner reads BoundsRect for hit-testing,
+    // MinValue and MaxValue, writes AverageCount; everything else goes through the setters.
     std::int32_t Left = 0;
     std::int32_t Top = 0;
     TRect BoundsRect;
-    std::unique_ptr<Bitmap> Background; // picture pixels under the gauge, from the last layout
-    std::unique_ptr<Bitmap> DrawBitmap; // where the gauge is composed
-    std::uint8_t Style = 0;             // 0 full; anything else compact
+    std::uint8_t Style = 0; // 0 full; anything else compact
     bool Transparent = false;
     std::int32_t Length = 100;
-    std::int32_t BarHeight = 8;
-    TRect LampRect;
-    TRect ValueTextRect;
-    TRect BarRect;
-    TRect CaptionRect;
-    TRect ClientRect;
     // The caption's first letter is the Latin capital K, the rest Cyrillic.
     QString Caption = QStringLiteral("Kонтрольная точка");
     std::int32_t AverageCount = 0;
@@ -59,7 +54,6 @@ public:
     QString Units = QStringLiteral(" ед. ");
     Extended MinValue = 20;
     Extended MaxValue = 80;
-    Extended ScaleFactor = 0;
     Extended YellowZone = 0;
     Extended RedZone = 0;
     Extended Value = MinValue;
@@ -86,7 +80,35 @@ public:
     std::int32_t ValueToPixels(Extended V) const;
     bool BitmapsReady() const;
 
+    // The layout and the bitmaps, for readers that look inside: the picture control the gauge
+    // paints into, the picture pixels under the gauge from the last layout, the bitmap where it
+    // is composed, the fixed bar height, the rectangles of the lamp, the value text, the bar,
+    // the caption and the whole gauge in gauge coordinates, and the pixels per value unit (0
+    // without a scale).
+    ImageControl* GetImage() const { return Image; }
+    const Bitmap* GetBackground() const { return Background.get(); }
+    const Bitmap* GetDrawBitmap() const { return DrawBitmap.get(); }
+    std::int32_t GetBarHeight() const { return BarHeight; }
+    const TRect& GetLampRect() const { return LampRect; }
+    const TRect& GetValueTextRect() const { return ValueTextRect; }
+    const TRect& GetBarRect() const { return BarRect; }
+    const TRect& GetCaptionRect() const { return CaptionRect; }
+    const TRect& GetClientRect() const { return ClientRect; }
+    Extended GetScaleFactor() const { return ScaleFactor; }
+
 private:
+    ImageControl* Image; // not owned
+    Dialogs& Messages;
+    std::unique_ptr<Bitmap> Background;
+    std::unique_ptr<Bitmap> DrawBitmap;
+    std::int32_t BarHeight = 8;
+    TRect LampRect;
+    TRect ValueTextRect;
+    TRect BarRect;
+    TRect CaptionRect;
+    TRect ClientRect;
+    Extended ScaleFactor = 0;
+
     void Layout();
     void SaveBackground();
     void RestoreBackground();

@@ -17,7 +17,7 @@ constexpr int MaxTextLength = 8;
 } // namespace
 
 TRingScope::TRingScope(ImageControl* image, std::int32_t x, std::int32_t y, std::int32_t size)
-    : Image(image), X(x), Y(y), Size(std::max(size, MinSize)) {
+    : X(x), Y(y), Size(std::max(size, MinSize)), Image(image) {
     BoundsRect = Rect(X, Y, SaturatedSum(X, Size), SaturatedSum(Y, Size));
     // The loader hands over a 24-bit picture; make sure of it, since the picture's canvas
     // only draws in 24 bits and a control without a picture would leave nothing to save.

@@ -28,19 +28,13 @@ public:
     TRingScope(const TRingScope&) = delete;
     TRingScope& operator=(const TRingScope&) = delete;
 
-    ImageControl* Image; // not owned
+    // The gauge's place, settings and shown value: the owner reads BoundsRect for hit-testing,
+    // writes AverageCount and may assign OnAlarm; the texts, scale and zones go through their
+    // setters.
     std::int32_t X;
     std::int32_t Y;
     std::int32_t Size;
     TRect BoundsRect;
-    std::unique_ptr<Bitmap> Background; // picture pixels under BoundsRect when last shown
-    std::int32_t CentreX;
-    std::int32_t CentreY;
-    std::unique_ptr<Bitmap> DrawBitmap; // where each new look is composed
-    std::int32_t Radius;
-    std::int32_t TickRadius;
-    std::int32_t ValueRadius;
-    std::int32_t InnerRadius;
     QString Caption = QStringLiteral("Тахометр");
     QString Units = QStringLiteral("об./сек.");
     Extended MaxValue = 1000;
@@ -77,7 +71,31 @@ public:
     // The angle at which a value lies: a full turn stands for 1.2 x MaxValue.
     long double ValueAngle(Extended V) const;
 
+    // What the gauge paints into and with, for readers that look inside: the picture control,
+    // the picture pixels under BoundsRect when it was last shown, the bitmap where each new look
+    // is composed (either bitmap none when the square did not fit in memory), and the centre
+    // and radii in gauge coordinates.
+    ImageControl* GetImage() const { return Image; }
+    const Bitmap* GetBackground() const { return Background.get(); }
+    const Bitmap* GetDrawBitmap() const { return DrawBitmap.get(); }
+    std::int32_t GetCentreX() const { return CentreX; }
+    std::int32_t GetCentreY() const { return CentreY; }
+    std::int32_t GetRadius() const { return Radius; }
+    std::int32_t GetTickRadius() const { return TickRadius; }
+    std::int32_t GetValueRadius() const { return ValueRadius; }
+    std::int32_t GetInnerRadius() const { return InnerRadius; }
+
 private:
+    ImageControl* Image; // not owned
+    std::unique_ptr<Bitmap> Background;
+    std::unique_ptr<Bitmap> DrawBitmap;
+    std::int32_t CentreX;
+    std::int32_t CentreY;
+    std::int32_t Radius;
+    std::int32_t TickRadius;
+    std::int32_t ValueRadius;
+    std::int32_t InnerRadius;
+
     // What the face (background, band and scale marks) depends on. The face does not change
     // with the value, so it is composed once and reused until one of these changes.
     struct FaceKey {

@@ -1,5 +1,8 @@
 #include "ImgFileChecks.h"
 
+#include "JpegDecode.h"
+
+#include <QString>
 #include <QtEndian>
 
 #include <climits>
@@ -61,6 +64,132 @@ TPictureVerdict WalkRunLengths(const uchar* p, qsizetype n, qsizetype pos, bool 
     }
 }
 
+// The fields of a bitmap's headers that tell its size and coding, or the verdict on headers
+// that cannot be read (Whole when they could).
+struct TBmpHeader {
+    TPictureVerdict Verdict = TPictureVerdict::Whole;
+    quint32 OffBits = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0; // negative for a picture stored top-down
+    unsigned Planes = 0;
+    unsigned Bits = 0;
+    quint32 Compression = BiRgb;
+};
+
+// The file header and the info header: the old 12-byte core header or one of 40 bytes or more.
+TBmpHeader ReadBmpHeader(const uchar* p, qsizetype n) {
+    TBmpHeader h;
+    h.OffBits = qFromLittleEndian<quint32>(p + 10);
+    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
+    if (headerSize != 12 && headerSize < 40) {
+        h.Verdict = TPictureVerdict::Damaged;
+        return h;
+    }
+    if (14 + qsizetype(headerSize) > n) {
+        h.Verdict = TPictureVerdict::Incomplete;
+        return h;
+    }
+    if (headerSize == 12) {
+        h.Width = qFromLittleEndian<quint16>(p + 18);
+        h.Height = qFromLittleEndian<quint16>(p + 20);
+        h.Planes = qFromLittleEndian<quint16>(p + 22);
+        h.Bits = qFromLittleEndian<quint16>(p + 24);
+    } else {
+        h.Width = qFromLittleEndian<qint32>(p + 18);
+        h.Height = qFromLittleEndian<qint32>(p + 22);
+        h.Planes = qFromLittleEndian<quint16>(p + 26);
+        h.Bits = qFromLittleEndian<quint16>(p + 28);
+        h.Compression = qFromLittleEndian<quint32>(p + 30);
+    }
+    return h;
+}
+
+// Whether the headers describe a picture of an allowed size, which goes into the check.
+TPictureVerdict SizeVerdict(const TBmpHeader& h, QSize& size) {
+    const std::int64_t rows = h.Height < 0 ? -h.Height : h.Height;
+    if (h.Width <= 0 || rows == 0 || h.Planes != 1 || h.Bits == 0)
+        return TPictureVerdict::Damaged;
+    if (rows > INT_MAX)
+        return TPictureVerdict::TooLarge;
+    size = QSize(int(h.Width), int(rows));
+    return PictureSizeAllowed(size) ? TPictureVerdict::Whole : TPictureVerdict::TooLarge;
+}
+
+// Whether the file holds every pixel the headers promise.
+TPictureVerdict PixelDataVerdict(const uchar* p, qsizetype n, const TBmpHeader& h) {
+    const std::int64_t rows = h.Height < 0 ? -h.Height : h.Height;
+    if (qsizetype(h.OffBits) > n)
+        return TPictureVerdict::Incomplete;
+    switch (h.Compression) {
+    case BiRgb:
+    case BiBitFields:
+    case BiAlphaBitFields: {
+        // Qt's reader takes whole padded rows; a row cut short comes out as stale memory.
+        const std::int64_t rowBytes = (h.Width * h.Bits + 31) / 32 * 4;
+        const std::int64_t available = std::int64_t(n) - std::int64_t(h.OffBits);
+        return rows <= available / rowBytes ? TPictureVerdict::Whole : TPictureVerdict::Incomplete;
+    }
+    case BiRle8:
+    case BiRle4: {
+        // Run-length pictures are stored bottom-up only, in the bit count of their coding.
+        const bool fourBits = h.Compression == BiRle4;
+        if (h.Height < 0 || h.Bits != (fourBits ? 4u : 8u))
+            return TPictureVerdict::Damaged;
+        return WalkRunLengths(p, n, qsizetype(h.OffBits), fourBits, h.Width, rows);
+    }
+    default:
+        // Codings Qt's reader does not know; it refuses them itself.
+        return TPictureVerdict::Whole;
+    }
+}
+
+TPictureCheck CheckBmpBytes(const QByteArray& bytes) {
+    TPictureCheck check;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 18 || !bytes.startsWith("BM"))
+        return check; // not this format
+    const TBmpHeader header = ReadBmpHeader(p, n);
+    check.Verdict = header.Verdict;
+    if (check.Verdict == TPictureVerdict::Whole)
+        check.Verdict = SizeVerdict(header, check.Size);
+    if (check.Verdict == TPictureVerdict::Whole)
+        check.Verdict = PixelDataVerdict(p, n, header);
+    return check;
+}
+
+QString SizeText(QSize size) {
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Why a picture was refused, in the words of the error box's last line.
+QString VerdictReason(const TPictureCheck& check, const char* kind) {
+    switch (check.Verdict) {
+    case TPictureVerdict::Whole:
+        break;
+    case TPictureVerdict::NotThisFormat:
+        return QStringLiteral("Файл не содержит изображения ") + QLatin1String(kind);
+    case TPictureVerdict::Damaged:
+        return QStringLiteral("Данные изображения повреждены");
+    case TPictureVerdict::Incomplete:
+        return QStringLiteral("Данные изображения неполны");
+    case TPictureVerdict::TooLarge:
+        return (check.Size.isEmpty()
+                    ? QStringLiteral("Изображение слишком велико")
+                    : QStringLiteral("Изображение слишком велико : ") + SizeText(check.Size)) +
+               QStringLiteral(" (не более %1 пикселей по стороне и %2 млн пикселей всего)")
+                   .arg(MaxPictureSide)
+                   .arg(MaxPicturePixels / 1'000'000);
+    case TPictureVerdict::DecoderTooLarge:
+        return QStringLiteral("Декодеру JPEG нужно более %1 МБ памяти для изображения ")
+                   .arg(MaxJpegDecoderBytes / (1024 * 1024)) +
+               SizeText(check.Size);
+    case TPictureVerdict::NoMemory:
+        return QStringLiteral("Недостаточно памяти для изображения ") + SizeText(check.Size);
+    }
+    return QString();
+}
+
 } // namespace
 
 bool PictureSizeAllowed(QSize size) {
@@ -69,82 +198,12 @@ bool PictureSizeAllowed(QSize size) {
            qint64(size.width()) * size.height() <= MaxPicturePixels;
 }
 
-TPictureCheck CheckBmpFile(const QByteArray& bytes) {
-    TPictureCheck check;
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 18 || !bytes.startsWith("BM"))
-        return check; // not this format
-    const quint32 offBits = qFromLittleEndian<quint32>(p + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    if (headerSize != 12 && headerSize < 40) {
-        check.Verdict = TPictureVerdict::Damaged;
-        return check;
-    }
-    if (14 + qsizetype(headerSize) > n) {
-        check.Verdict = TPictureVerdict::Incomplete;
-        return check;
-    }
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    unsigned planes = 0;
-    unsigned bits = 0;
-    quint32 compression = BiRgb;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(p + 18);
-        height = qFromLittleEndian<quint16>(p + 20);
-        planes = qFromLittleEndian<quint16>(p + 22);
-        bits = qFromLittleEndian<quint16>(p + 24);
-    } else {
-        width = qFromLittleEndian<qint32>(p + 18);
-        height = qFromLittleEndian<qint32>(p + 22);
-        planes = qFromLittleEndian<quint16>(p + 26);
-        bits = qFromLittleEndian<quint16>(p + 28);
-        compression = qFromLittleEndian<quint32>(p + 30);
-    }
-    const std::int64_t rows = height < 0 ? -height : height;
-    if (width <= 0 || rows == 0 || planes != 1 || bits == 0) {
-        check.Verdict = TPictureVerdict::Damaged;
-        return check;
-    }
-    if (rows > INT_MAX) {
-        check.Verdict = TPictureVerdict::TooLarge;
-        return check;
-    }
-    check.Size = QSize(int(width), int(rows));
-    if (!PictureSizeAllowed(check.Size)) {
-        check.Verdict = TPictureVerdict::TooLarge;
-        return check;
-    }
-    if (qsizetype(offBits) > n) {
-        check.Verdict = TPictureVerdict::Incomplete;
-        return check;
-    }
-    switch (compression) {
-    case BiRgb:
-    case BiBitFields:
-    case BiAlphaBitFields: {
-        // Qt's reader takes whole padded rows; a row cut short comes out as stale memory.
-        const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
-        const std::int64_t available = std::int64_t(n) - std::int64_t(offBits);
-        check.Verdict =
-            rows <= available / rowBytes ? TPictureVerdict::Whole : TPictureVerdict::Incomplete;
-        return check;
-    }
-    case BiRle8:
-    case BiRle4: {
-        // Run-length pictures are stored bottom-up only, in the bit count of their coding.
-        const bool fourBits = compression == BiRle4;
-        if (height < 0 || bits != (fourBits ? 4u : 8u)) {
-            check.Verdict = TPictureVerdict::Damaged;
-            return check;
-        }
-        check.Verdict = WalkRunLengths(p, n, qsizetype(offBits), fourBits, width, rows);
-        return check;
-    }
-    default:
-        // Codings Qt's reader does not know; it refuses them itself.
-        check.Verdict = TPictureVerdict::Whole;
-        return check;
-    }
+TStatus PictureStatus(const TPictureCheck& check, const char* kind) {
+    if (check.Verdict == TPictureVerdict::Whole)
+        return TStatus::Success();
+    return TStatus::Failure(VerdictReason(check, kind));
+}
+
+TStatus CheckBmpFile(const QByteArray& bytes) {
+    return PictureStatus(CheckBmpBytes(bytes), "BMP");
 }

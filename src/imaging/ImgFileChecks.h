@@ -5,6 +5,8 @@
 // rows with grey or with whatever the memory held, and a picture behind the gauges that is
 // half garbage is worse than none.
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
@@ -24,6 +26,11 @@ struct TPictureCheck {
     QSize Size; // as the file's header gives it; empty when the header was not read
 };
 
+// Success for a whole picture; otherwise a failure whose reason says why the picture of that
+// kind ("JPEG", "BMP") was refused, in the words of the last line of the loader's error box
+// ("Данные изображения неполны", the size of one too large, ...).
+TStatus PictureStatus(const TPictureCheck& check, const char* kind);
+
 // The largest picture the loader takes: 16384 pixels a side and 160 million pixels in all, a
 // 24-bit bitmap of 480 MB. The console shows its picture at 800 x 560; the bound leaves room
 // for any photograph or drawing one would put behind the gauges, and is judged from the
@@ -35,7 +42,8 @@ constexpr qint64 MaxPicturePixels = 160'000'000;
 // Whether a picture of that size is within both bounds; an empty size is not.
 bool PictureSizeAllowed(QSize size);
 
-// A Windows bitmap whose headers are sane, whose size is allowed and whose pixel
+// Success for a Windows bitmap whose headers are sane, whose size is allowed and whose pixel
 // data is all in the file: every padded row when uncompressed; when run-length coded, a
-// stream that reaches its end-of-bitmap mark or the last pixel before the file ends.
-TPictureCheck CheckBmpFile(const QByteArray& bytes);
+// stream that reaches its end-of-bitmap mark or the last pixel before the file ends. Any
+// other bytes fail as PictureStatus says.
+TStatus CheckBmpFile(const QByteArray& bytes);

@@ -27,12 +27,23 @@ const QString ConversionFailedText = QStringLiteral(" ОШИБКА устано�
 // default). The limit lets through every picture of an allowed size.
 constexpr int QtReaderLimitMB = int(MaxPicturePixels * 4 / (1024 * 1024)) + 1;
 
-bool ReadWholeFile(const QString& name, QByteArray& bytes) {
+const QString UnreadableReason = QStringLiteral("Файл не читается");
+const QString NoNameReason = QStringLiteral("Не задано имя файла");
+const QString NoControlReason = QStringLiteral("Нет элемента для изображения");
+
+TResult<QByteArray> ReadWholeFile(const QString& name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+        return TResult<QByteArray>::Failure(UnreadableReason);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return TResult<QByteArray>::Failure(UnreadableReason);
+    return bytes;
+}
+
+// Why a file of another kind than its name says was refused.
+QString NotThisFormat(const char* kind) {
+    return PictureStatus({TPictureVerdict::NotThisFormat, {}}, kind).Reason();
 }
 
 // A conversion that ran out of memory leaves a null image behind; that is not a picture.
@@ -45,42 +56,6 @@ bool Is24BitPicture(const Bitmap& bmp, int width, int height) {
 bool IsJpegExt(const QString& ext) {
     return ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG");
 }
-
-QString SizeText(QSize size) {
-    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-}
-
-// Why a picture file was refused, in the words of the error box's last line.
-QString VerdictReason(const TPictureCheck& check, const char* kind) {
-    switch (check.Verdict) {
-    case TPictureVerdict::Whole:
-        break;
-    case TPictureVerdict::NotThisFormat:
-        return QStringLiteral("Файл не содержит изображения ") + QLatin1String(kind);
-    case TPictureVerdict::Damaged:
-        return QStringLiteral("Данные изображения повреждены");
-    case TPictureVerdict::Incomplete:
-        return QStringLiteral("Данные изображения неполны");
-    case TPictureVerdict::TooLarge:
-        return (check.Size.isEmpty()
-                    ? QStringLiteral("Изображение слишком велико")
-                    : QStringLiteral("Изображение слишком велико : ") + SizeText(check.Size)) +
-               QStringLiteral(" (не более %1 пикселей по стороне и %2 млн пикселей всего)")
-                   .arg(MaxPictureSide)
-                   .arg(MaxPicturePixels / 1'000'000);
-    case TPictureVerdict::DecoderTooLarge:
-        return QStringLiteral("Декодеру JPEG нужно более %1 МБ памяти для изображения ")
-                   .arg(MaxJpegDecoderBytes / (1024 * 1024)) +
-               SizeText(check.Size);
-    case TPictureVerdict::NoMemory:
-        return QStringLiteral("Недостаточно памяти для изображения ") + SizeText(check.Size);
-    }
-    return QString();
-}
-
-const QString UnreadableReason = QStringLiteral("Файл не читается");
-const QString NoNameReason = QStringLiteral("Не задано имя файла");
-const QString NoControlReason = QStringLiteral("Нет элемента для изображения");
 
 } // namespace
 
@@ -105,9 +80,10 @@ void TJPEGService::JpegProgress(QObject*, TJPEGProgressStage Stage, int PercentD
     }
 }
 
-TLoadSaveImage::TLoadSaveImage(int, int)
+TLoadSaveImage::TLoadSaveImage(Dialogs& messages, int, int)
     : OpenDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})),
-      SaveDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})) {}
+      SaveDialog(std::make_unique<TPictureDialog>(TPictureDialog{PictureFilter, 1})),
+      Messages(messages) {}
 
 TLoadSaveImage::~TLoadSaveImage() {
     OpenDialog.reset();
@@ -135,7 +111,7 @@ bool TLoadSaveImage::Refuse(const QString& text, const QString& status) {
     LastError = text;
     if (!status.isEmpty())
         ShowStatus(status);
-    TheDialogs().Message(TMsgKind::mtError, text, TMsgButtons::mbOK);
+    Messages.Message(TMsgKind::mtError, text, TMsgButtons::mbOK);
     return false;
 }
 
@@ -166,25 +142,24 @@ bool TLoadSaveImage::LoadJpegToImage(const QString& FileName, ImageControl* Imag
         return RefuseQuietly(NoControlReason);
     // The name chooses the decoder; under any other extension the file is no JPEG picture.
     if (!IsJpegExt(UpperAscii(ExtractFileExt(FileName))))
-        return RefuseFile(FileName, VerdictReason({TPictureVerdict::NotThisFormat, {}}, "JPEG"));
-    QByteArray bytes;
-    if (!ReadWholeFile(FileName, bytes))
-        return RefuseFile(FileName, UnreadableReason);
+        return RefuseFile(FileName, NotThisFormat("JPEG"));
+    TResult<QByteArray> bytes = ReadWholeFile(FileName);
+    if (!bytes)
+        return RefuseFile(FileName, bytes.Reason());
 
     TJPEGService service;
     service.ProgressBar = ProgressBar;
     service.JpegProgress(nullptr, TJPEGProgressStage::psStarting, 0);
-    QImage decoded;
-    const TPictureCheck check = DecodeJpeg(bytes, decoded, [&service](int percent) {
+    const TResult<QImage> decoded = DecodeJpeg(*bytes, [&service](int percent) {
         service.JpegProgress(nullptr, TJPEGProgressStage::psRunning, percent);
     });
     service.JpegProgress(nullptr, TJPEGProgressStage::psEnding, 0);
-    bytes.clear();
-    if (check.Verdict != TPictureVerdict::Whole)
-        return RefuseFile(FileName, VerdictReason(check, "JPEG"));
+    *bytes = QByteArray();
+    if (!decoded)
+        return RefuseFile(FileName, decoded.Reason());
 
     Bitmap bmp;
-    bmp.Assign(decoded, TPixelFormat::pf24bit);
+    bmp.Assign(*decoded, TPixelFormat::pf24bit);
     Image->SetPictureBitmap(bmp);
     return Succeed();
 }
@@ -194,19 +169,19 @@ bool TLoadSaveImage::LoadBmpToImage(const QString& FileName, ImageControl* Image
         return RefuseQuietly(NoNameReason);
     if (!Image)
         return RefuseQuietly(NoControlReason);
-    QByteArray bytes;
-    if (!ReadWholeFile(FileName, bytes))
-        return RefuseFile(FileName, UnreadableReason);
-    const TPictureCheck check = CheckBmpFile(bytes);
-    bytes.clear();
-    if (check.Verdict != TPictureVerdict::Whole)
-        return RefuseFile(FileName, VerdictReason(check, "BMP"));
+    TResult<QByteArray> bytes = ReadWholeFile(FileName);
+    if (!bytes)
+        return RefuseFile(FileName, bytes.Reason());
+    const TStatus whole = CheckBmpFile(*bytes);
+    *bytes = QByteArray();
+    if (!whole)
+        return RefuseFile(FileName, whole.Reason());
 
     // Process-wide, and set here because this is where the program reads pictures with Qt.
     QImageReader::setAllocationLimit(QtReaderLimitMB);
     Bitmap bmp;
     if (!bmp.LoadFromFile(FileName))
-        return RefuseFile(FileName, VerdictReason({TPictureVerdict::NotThisFormat, {}}, "BMP"));
+        return RefuseFile(FileName, NotThisFormat("BMP"));
     if (!IsSupportedPixelFormat(bmp)) {
         const QString format = QStringLiteral("Недопустимый формат ( ") + PixelFormatName(bmp) +
                                QStringLiteral(" ) пикселя в файле");

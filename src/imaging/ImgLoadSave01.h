@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class Dialogs;
 class ImageControl;
 class QLabel;
 class QObject;
@@ -35,8 +36,9 @@ public:
 
 class TLoadSaveImage {
 public:
-    // The two arguments are accepted for the owner's convenience and not used.
-    explicit TLoadSaveImage(int Unused1 = 0, int Unused2 = 0);
+    // The two numbers are accepted for the owner's convenience and not used. The loader's
+    // error boxes go to Messages, which must outlive it.
+    explicit TLoadSaveImage(Dialogs& Messages, int Unused1 = 0, int Unused2 = 0);
     ~TLoadSaveImage();
     TLoadSaveImage(const TLoadSaveImage&) = delete;
     TLoadSaveImage& operator=(const TLoadSaveImage&) = delete;
@@ -66,6 +68,8 @@ public:
     static QString PixelFormatName(const Bitmap& Bmp);
 
 private:
+    Dialogs& Messages;
+
     void ShowStatus(const QString& text) const;
     bool Succeed();
     bool RefuseQuietly(const QString& reason);

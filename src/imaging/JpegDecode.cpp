@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
+#include <utility>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: the message codes by name.
@@ -231,8 +232,7 @@ TPictureVerdict Run(Decoder& d, QSize& size) {
 
 } // namespace
 
-TPictureCheck DecodeJpeg(const QByteArray& bytes, QImage& picture,
-                         const std::function<void(int)>& progress) {
+TResult<QImage> DecodeJpeg(const QByteArray& bytes, const std::function<void(int)>& progress) {
     Decoder d;
     d.FileSize = bytes.size();
     d.Progress = &progress;
@@ -247,7 +247,7 @@ TPictureCheck DecodeJpeg(const QByteArray& bytes, QImage& picture,
     TPictureCheck check;
     check.Verdict = Run(d, check.Size);
     jpeg_destroy_decompress(&d.Info);
-    if (check.Verdict == TPictureVerdict::Whole)
-        picture.swap(d.Picture);
-    return check;
+    if (const TStatus whole = PictureStatus(check, "JPEG"); !whole)
+        return whole;
+    return std::move(d.Picture);
 }

@@ -24,7 +24,8 @@
 // pixels, is refused before they or the bitmap are allocated.
 constexpr long MaxJpegDecoderBytes = 512L * 1024 * 1024;
 
-// Decodes into `picture` (QImage::Format_RGB888) when the verdict is Whole; leaves it alone
-// otherwise. `progress`, when set, hears the percentage done as it grows (0 to 100).
-TPictureCheck DecodeJpeg(const QByteArray& bytes, QImage& picture,
-                         const std::function<void(int percent)>& progress = {});
+// The picture (QImage::Format_RGB888) when the decoder read it whole; otherwise the failure
+// that PictureStatus gives for the verdict. `progress`, when set, hears the percentage done as
+// it grows (0 to 100).
+TResult<QImage> DecodeJpeg(const QByteArray& bytes,
+                           const std::function<void(int percent)>& progress = {});

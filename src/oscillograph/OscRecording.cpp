@@ -46,7 +46,7 @@ void SaveInTurn(QObject* owner, std::function<void()> save) {
 } // namespace
 
 void TOscillograph::AskRecordPoints() {
-    const std::optional<QString> text = TheDialogs().InputText(
+    const std::optional<QString> text = Messages.InputText(
         QStringLiteral("Новое число точек для записи в файл"),
         QStringLiteral("Текущее значение числа точек : ") + QString::number(RecordPoints),
         QString());
@@ -55,11 +55,11 @@ void TOscillograph::AskRecordPoints() {
         if (TextToInt(*text, n))
             RecordPoints = n; // any integer: zero and negatives end a recording at point 1
         else
-            TheDialogs().Message(TMsgKind::mtInformation,
-                                 QStringLiteral("Не могу преобразовать введеный\r\n"
-                                                "текст в целое число ...\r\n"
-                                                "Число точек осталось прежним.  "),
-                                 TMsgButtons::mbOK);
+            Messages.Message(TMsgKind::mtInformation,
+                             QStringLiteral("Не могу преобразовать введеный\r\n"
+                                            "текст в целое число ...\r\n"
+                                            "Число точек осталось прежним.  "),
+                             TMsgButtons::mbOK);
     }
     UpdateTitle();
 }
@@ -103,12 +103,11 @@ void TOscillograph::SaveRecording(const QStringList& lines) {
     const QString ext = QStringLiteral(".txt");
     const QString filter =
         QStringLiteral("Oscillogramma (*") + ext.toLower() + QStringLiteral(")|*") + ext.toUpper();
-    const std::optional<QString> chosen = TheDialogs().SaveFile(filter);
+    const std::optional<QString> chosen = Messages.SaveFile(filter);
     if (!chosen)
         return;
     const QString name = WithFileExt(*chosen, ext);
     if (!SaveLinesCp1251(name, lines))
-        TheDialogs().Message(TMsgKind::mtError,
-                             QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name,
-                             TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtError, QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name,
+                         TMsgButtons::mbOK);
 }

@@ -26,7 +26,8 @@ int TruncToCoord(Extended v) {
 
 } // namespace
 
-TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
+TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect, Dialogs& messages)
+    : Messages(messages) {
     BoundsRect = Rect;
     if (BoundsRect.Left < 0)
         BoundsRect.Left = 0;
@@ -72,7 +73,7 @@ TOscillograph::TOscillograph(QWidget* Parent, const TRect& Rect) {
     BuildMenu();
 
     // The fields' defaults are their initialisers; the queue takes its capacity from them.
-    Queue = std::make_unique<TQueue1>();
+    Queue = std::make_unique<TQueue1>(Messages);
     Queue->SetCapacity(Capacity);
     ClearBitmap(BackColor);
     RecordLines = std::make_unique<QStringList>();
@@ -134,9 +135,9 @@ void TOscillograph::AddValue(Extended V) {
 void TOscillograph::Repaint() {
     if (!Queue)
         return;
-    if (Queue->Seek('H')) {
+    if (Queue->Seek(TSeekMode::Head)) {
         StartTrace(Queue->Current());
-        while (Queue->Seek('N'))
+        while (Queue->Seek(TSeekMode::Next))
             DrawTo(Queue->Current());
     }
     CopyToImage();

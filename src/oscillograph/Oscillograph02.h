@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+class Dialogs;
 class QAction;
 class QFrame;
 class QMenu;
@@ -28,11 +29,22 @@ public:
     Extended Value = 0;
 };
 
+// How Seek moves the cursor: onto the oldest node, or one node newer. The values are the
+// letters the queue has always been driven with; any other value moves nothing.
+enum class TSeekMode : char { Head = 'H', Next = 'N' };
+
 // First-in, first-out list of samples; Add keeps at most Capacity of the newest.
 // Derives from the node type; the inherited Next and Value stay unused.
+//
+// The list is kept by hand rather than in a standard container because its count is
+// bookkeeping of its own: RemoveHead reports a count that has gone out of step with the nodes
+// ("Авария Queue", through the dialogs the owner gives), and finishes the removal all the same.
+// The fields are the queue's state and its invariants: Count is the number of nodes reachable
+// from Head, Tail.Next is none, and an empty queue has no Head, Tail or Cursor.
 class TQueue1 : public TItem1 {
 public:
-    TQueue1();  // Create
+    // Create. Messages must outlive the queue.
+    explicit TQueue1(Dialogs& Messages);
     ~TQueue1(); // Free
     TQueue1(const TQueue1&) = delete;
     TQueue1& operator=(const TQueue1&) = delete;
@@ -40,8 +52,11 @@ public:
     void Append(Extended Value);
     void RemoveHead();
     void Add(Extended Value);
-    // 'H' puts the cursor on the oldest node, 'N' moves it one node newer.
-    bool Seek(char Kind);
+    // Head puts the cursor on the oldest node, Next moves it one node newer; false when there
+    // is no node there, and for any other mode, which leaves the cursor where it was.
+    bool Seek(TSeekMode Kind);
+    // The same with the mode's letter, 'H' or 'N'.
+    bool Seek(char Kind) { return Seek(static_cast<TSeekMode>(Kind)); }
     Extended Current() const;
     void Clear();
     void SetCapacity(std::int32_t N);
@@ -52,12 +67,16 @@ public:
     TItem1* Cursor = nullptr;
     std::int32_t Count = 0;
     std::int32_t Capacity = 10;
+
+private:
+    Dialogs& Messages;
 };
 
 class TOscillograph {
 public:
-    // Create: the panel goes onto Parent at Rect, grown to at least 250 x 120.
-    TOscillograph(QWidget* Parent, const TRect& Rect);
+    // Create: the panel goes onto Parent at Rect, grown to at least 250 x 120. The recording's
+    // dialogs and boxes, and the queue's, go to Messages, which must outlive the oscillograph.
+    TOscillograph(QWidget* Parent, const TRect& Rect, Dialogs& Messages);
     ~TOscillograph(); // Free
     TOscillograph(const TOscillograph&) = delete;
     TOscillograph& operator=(const TOscillograph&) = delete;
@@ -68,22 +87,22 @@ public:
     void Repaint();
     void ClearHistory();
 
+    // The owner writes Units, ScaleStep and the two levels and reads ScaleMax and the levels;
+    // the title, the controls, the queue, the last sample drawn, the switches of the menu, the
+    // grid step, the colours and the points per recording are the chart's settings and state
+    // as it shows them.
     QString Title;
     TRect BoundsRect;
     std::unique_ptr<QFrame> Panel;
     std::unique_ptr<ImageControl> Image;
-    std::unique_ptr<Bitmap> DrawBitmap;
     std::unique_ptr<QMenu> Menu;
     std::unique_ptr<TQueue1> Queue;
-    std::unique_ptr<TOscTitleLabel> TitleLabel;
     std::unique_ptr<QLabel> ValueLabel;
     QString Units;
     Extended ScaleMax = 100;
-    std::int32_t Capacity = 50;
     bool DigitalView = false;
     bool IncrementMode = false;
     Extended LastValue = 0;
-    std::int32_t PointIndex = 0;
     Extended ScaleStep = ScaleMax / 5;
     std::int32_t GridStepX = Capacity / 5;
     TColor CurveColor = RGB(0, 255, 0);
@@ -97,16 +116,34 @@ public:
     Extended RedLevel = ScaleMax * 0.9L;
     TColor YellowColor = RGB(255, 255, 0);
     TColor RedColor = RGB(255, 0, 0);
-    bool Recording = false;
     std::int32_t RecordPoints = 200;
-    std::int32_t RecordedCount = 0;
-    std::unique_ptr<QStringList> RecordLines;
 
     // More horizontal grid lines than this on either side of zero are not drawn: a scale step
     // that small (or zero, negative, not a number) leaves only the zero line.
     static constexpr int MaxGridLinesPerSide = 1000;
 
+    // What the chart keeps for itself, for readers that look inside: the bitmap where the chart
+    // is drawn, the title line, the number of samples shown, the index of the next point of the
+    // trace, and the recording (started and not yet finished, the points so far and their
+    // lines).
+    const Bitmap* GetDrawBitmap() const { return DrawBitmap.get(); }
+    TOscTitleLabel* GetTitleLabel() const { return TitleLabel.get(); }
+    std::int32_t GetCapacity() const { return Capacity; }
+    std::int32_t GetPointIndex() const { return PointIndex; }
+    bool GetRecording() const { return Recording; }
+    std::int32_t GetRecordedCount() const { return RecordedCount; }
+    const QStringList* GetRecordLines() const { return RecordLines.get(); }
+
 private:
+    static constexpr std::int32_t Capacity = 50;
+    Dialogs& Messages;
+    std::unique_ptr<Bitmap> DrawBitmap;
+    std::unique_ptr<TOscTitleLabel> TitleLabel;
+    std::int32_t PointIndex = 0;
+    bool Recording = false;
+    std::int32_t RecordedCount = 0;
+    std::unique_ptr<QStringList> RecordLines;
+
     void BuildMenu();
     void UpdateTitle();
     void ClearBitmap(TColor Color);

@@ -4,7 +4,7 @@
 
 #include "Dialogs.h"
 
-TQueue1::TQueue1() = default;
+TQueue1::TQueue1(Dialogs& messages) : Messages(messages) {}
 
 TQueue1::~TQueue1() {
     Clear();
@@ -46,7 +46,7 @@ void TQueue1::RemoveHead() {
     --Count;
     // The count has gone out of step with the list; say so, but finish the removal.
     if (Count < 1)
-        TheDialogs().Message(TMsgKind::mtPlain, QStringLiteral("Авария Queue"), TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtPlain, QStringLiteral("Авария Queue"), TMsgButtons::mbOK);
 }
 
 void TQueue1::Add(Extended Value) {
@@ -55,16 +55,16 @@ void TQueue1::Add(Extended Value) {
         RemoveHead();
 }
 
-bool TQueue1::Seek(char Kind) {
+bool TQueue1::Seek(TSeekMode Kind) {
     if (!Head) {
         Cursor = nullptr;
         return false;
     }
     switch (Kind) {
-    case 'H':
+    case TSeekMode::Head:
         Cursor = Head.get();
         return true;
-    case 'N':
+    case TSeekMode::Next:
         if (Cursor == nullptr)
             return false;
         Cursor = Cursor->Next.get();

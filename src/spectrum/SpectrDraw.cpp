@@ -364,10 +364,10 @@ void TSpectrScope::Paint() {
         }
     } catch (const std::exception&) {
         // What was drawn stays in the bitmap; the image control keeps its last whole picture.
-        TheDialogs().Message(TMsgKind::mtError,
-                             QStringLiteral("Обнаружены недопустимые для объекта TSpectrScope\r\n"
-                                            "параметры методов объекта или внешних связей ...\r\n"
-                                            "Если ошибка повторяется, обратитесь к разаботчику."),
-                             TMsgButtons::mbOK);
+        Messages.Message(TMsgKind::mtError,
+                         QStringLiteral("Обнаружены недопустимые для объекта TSpectrScope\r\n"
+                                        "параметры методов объекта или внешних связей ...\r\n"
+                                        "Если ошибка повторяется, обратитесь к разаботчику."),
+                         TMsgButtons::mbOK);
     }
 }

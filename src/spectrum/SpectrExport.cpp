@@ -26,35 +26,51 @@ double Degrees(double Phase) {
     return static_cast<double>(Extended(Phase) * 180 / Pi);
 }
 
+// The box of a failed export, by the failure's kind.
+void ReportExportFailure(Dialogs& messages, const OleFailure& failure, OleVariant& excel) {
+    switch (failure.Kind) {
+    case OleFailure::TKind::System:
+        messages.Message(TMsgKind::mtWarning,
+                         QStringLiteral("НЕ МОГУ ПОДКЛЮЧИТЬ EXCEL\r\nWin-API : ") +
+                             LastSystemErrorText(),
+                         TMsgButtons::mbOK);
+        break;
+    case OleFailure::TKind::Automation:
+        messages.Message(TMsgKind::mtWarning,
+                         QStringLiteral("ОШИБКА ЭКСПОРТА ДАННЫХ В EXCEL\r\nExcel : ") +
+                             failure.Text + QStringLiteral("\r\nWin-API : ") +
+                             LastSystemErrorText(),
+                         TMsgButtons::mbOK);
+        break;
+    case OleFailure::TKind::Other:
+        // Not the export's to explain: the application goes first, as if the failure had left
+        // the export, and the failure's own words are shown as any other action's are.
+        excel = OleVariant();
+        messages.Message(TMsgKind::mtError, failure.Text, TMsgButtons::mbOK);
+        break;
+    }
+}
+
 } // namespace
 
 void TSpectrScope::ExportToExcel() {
-    // Held outside the try: after a failure the application, with the sheet as far as it got,
-    // is released only once the message has read the system's text, so that nothing the
-    // release does can change that text. It goes when the export returns.
-    OleVariant excel;
-    try {
-        excel = CreateOleObject(QStringLiteral("Excel.Application"));
-        excel.Put(QStringLiteral("Visible"), true);
-        excel.Call(QStringLiteral("Workbooks")).Call(QStringLiteral("Add"), {xlWBATWorksheet});
-        TheSheet(excel).Put(QStringLiteral("Name"), QStringLiteral("SPECTR"));
-        FormatColumns(excel);
-        WriteCells(excel);
-        // The last handle goes here, inside the try: the workbook is written and shown now,
-        // and a file that cannot be written or a program that cannot start is reported.
+    // One automation session: its first failure ends the export at the failing call (every
+    // call after it does nothing), and the session is looked at once the export is through.
+    OleVariant excel = CreateOleObject(QStringLiteral("Excel.Application"));
+    excel.Put(QStringLiteral("Visible"), true);
+    excel.Call(QStringLiteral("Workbooks")).Call(QStringLiteral("Add"), {xlWBATWorksheet});
+    TheSheet(excel).Put(QStringLiteral("Name"), QStringLiteral("SPECTR"));
+    FormatColumns(excel);
+    WriteCells(excel);
+    // The last handle goes here when nothing failed: the workbook is written and shown now,
+    // and a file that cannot be written or a program that cannot start is reported. After a
+    // failure the application, with the sheet as far as it got, is released only once the
+    // message has read the system's text, so that nothing the release does can change that
+    // text; it goes when the export returns.
+    if (!excel.Failure())
         excel.Clear();
-    } catch (const AutomationSysError&) {
-        TheDialogs().Message(TMsgKind::mtWarning,
-                             QStringLiteral("НЕ МОГУ ПОДКЛЮЧИТЬ EXCEL\r\nWin-API : ") +
-                                 LastSystemErrorText(),
-                             TMsgButtons::mbOK);
-    } catch (const AutomationError& e) {
-        TheDialogs().Message(TMsgKind::mtWarning,
-                             QStringLiteral("ОШИБКА ЭКСПОРТА ДАННЫХ В EXCEL\r\nExcel : ") +
-                                 e.Message + QStringLiteral("\r\nWin-API : ") +
-                                 LastSystemErrorText(),
-                             TMsgButtons::mbOK);
-    }
+    if (const std::optional<OleFailure> failure = excel.Failure())
+        ReportExportFailure(Messages, *failure, excel);
 }
 
 void TSpectrScope::FormatColumns(const OleVariant& Excel) {

@@ -93,8 +93,8 @@ void TSpectrScope::BuildMenu() {
                 try {
                     MenuClick(item);
                 } catch (const std::exception& e) {
-                    TheDialogs().Message(TMsgKind::mtError, QString::fromLocal8Bit(e.what()),
-                                         TMsgButtons::mbOK);
+                    Messages.Message(TMsgKind::mtError, QString::fromLocal8Bit(e.what()),
+                                     TMsgButtons::mbOK);
                 }
             });
     }
@@ -106,8 +106,8 @@ void TSpectrScope::MenuClick(QAction* Sender) {
     switch (Sender->data().toInt()) {
     case TagMode:
         // The mode decides MaxValue, so the scales are computed afresh and the cursor goes.
-        Mode = Sender->isChecked() ? 0 : 1;
-        Sender->setChecked(Mode == 1);
+        Mode = Sender->isChecked() ? TSpectrMode::Amplitude : TSpectrMode::Phase;
+        Sender->setChecked(Mode == TSpectrMode::Phase);
         Redraw();
         break;
     case TagLoadSpectrum:
@@ -147,7 +147,7 @@ void TSpectrScope::MenuClick(QAction* Sender) {
 
 TColor TSpectrScope::ChooseColor(TColor Color) {
     // The dialog opens on its own default colour, black, not on the one being replaced.
-    const std::optional<TColor> chosen = TheDialogs().ChooseColor(clBlack);
+    const std::optional<TColor> chosen = Messages.ChooseColor(clBlack);
     return chosen ? *chosen : Color;
 }
 

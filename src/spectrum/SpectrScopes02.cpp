@@ -45,7 +45,8 @@ const TSpectrItem& TArrSpectr::At(std::int32_t I) const {
     return (*Items)[std::size_t(I)];
 }
 
-TSpectrScope::TSpectrScope(QWidget* HostPanel) : Panel(HostPanel) {
+TSpectrScope::TSpectrScope(QWidget* HostPanel, Dialogs& messages)
+    : Messages(messages), Panel(HostPanel) {
     if (!Panel)
         return; // a scope without a panel has nothing to draw on
     Panel->resize(std::max(Panel->width(), 800), std::max(Panel->height(), 300));
@@ -64,7 +65,7 @@ TSpectrScope::TSpectrScope(QWidget* HostPanel) : Panel(HostPanel) {
     FillBackground();
     DrawStatusText(4, RGB(128, 128, 128),
                    QStringLiteral("Дисплей амплитудного или фазового спектра. Ver.1.1."));
-    Mode = 0;
+    Mode = TSpectrMode::Amplitude;
     DrawModeLabel();
     CopyToImage();
     Image->show();

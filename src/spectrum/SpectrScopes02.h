@@ -15,6 +15,7 @@
 #include "Bitmap.h"
 #include "Colors.h"
 #include "ImageControl.h"
+#include "Result.h"
 #include "Types.h"
 
 #include <QChar>
@@ -28,6 +29,7 @@
 #include <vector>
 
 class Canvas;
+class Dialogs;
 class OleVariant;
 class QAction;
 class QMenu;
@@ -73,6 +75,10 @@ private:
     std::shared_ptr<std::vector<TSpectrItem>> Items;
 };
 
+// What the scope shows: the amplitudes, labelled "AMP", or the phases, labelled "PHS". A value
+// other than these two, which only a direct write can give, shows the phases.
+enum class TSpectrMode : std::uint8_t { Amplitude = 0, Phase = 1 };
+
 // One column of the exported sheet: its two title lines (rows 3 and 4, UTF-8, blanks kept), its
 // width and its alignment codes as the spreadsheet takes them (4 right, 2 centre).
 struct TExcelColumn {
@@ -96,8 +102,10 @@ class TSpectrScope {
 public:
     // Create: enlarges HostPanel to at least 800 x 300, puts the image control on it (2 pixels
     // in from every side) with the popup menu, and shows the title line and "AMP". Without a
-    // panel nothing is built, and the scope draws nothing.
-    explicit TSpectrScope(QWidget* HostPanel);
+    // panel nothing is built, and the scope draws nothing. The scope's dialogs and boxes (its
+    // files, its export, its colours and picture, a failed paint) go to Messages, which must
+    // outlive it.
+    TSpectrScope(QWidget* HostPanel, Dialogs& Messages);
     // Free: calls OnFree first, while the scope is still whole, then releases the load buffer,
     // the menu, the bitmap, the image control and the spectrum.
     ~TSpectrScope();
@@ -167,10 +175,11 @@ public:
     static QAction* FindPopupItem(QMenu* Menu, const QString& Name);
     // Asks for a JPEG file name (".jpg" appended unless it ends in ".jpg" in any case), asks
     // before replacing a file, and saves Image's picture. Any failure ends it without a word.
-    static void SaveImageDialog(ImageControl* Image);
+    void SaveImageDialog(ImageControl* Image);
     // Writes Image's picture to FileName as a JPEG with the encoder's defaults, replacing a file
-    // there only once the new one is whole. Throws std::runtime_error when it cannot.
-    static void SaveImageAs(const QString& FileName, ImageControl* Image);
+    // there only once the new one is whole; a failure when there is no picture or it cannot be
+    // written.
+    static TStatus SaveImageAs(const QString& FileName, ImageControl* Image);
 
     // Cuts the next field off Rest (trimmed of characters up to code 32 first) at the first
     // Delimiter; the whole of Rest when there is none.
@@ -179,37 +188,60 @@ public:
     // whose second word is "XB" or "XE" and whose third word is a number sets that field.
     bool ParseCommentLine(const QString& Line);
 
-    QWidget* Panel = nullptr;           // not owned
-    QPointer<ImageControl> Image;       // a child of Panel; released by Free
-    TRect ImageRect;                    // (0, 0, image width, image height)
-    std::unique_ptr<Bitmap> DrawBitmap; // 24 bits, the image's size; all drawing goes here
-    std::unique_ptr<QMenu> Menu;        // the image's popup menu, a child of Image
-    TArrSpectr Spectrum;                // shared with the caller of SetSpectrum
-    std::uint8_t Mode = 0;              // 0: amplitudes, "AMP"; 1: phases, "PHS"
-    double MaxValue = 0;                // largest |Amp| or |Phase| of the shown kind
+    // The owner assigns the three hooks; the image control and its menu, the spectrum shown,
+    // the mode, the colours, the theme, the argument interval and the cursor are the scope's
+    // settings and state as it shows them.
+    QPointer<ImageControl> Image; // a child of the host panel; released by Free
+    std::unique_ptr<QMenu> Menu;  // the image's popup menu, a child of Image
+    TArrSpectr Spectrum;          // shared with the caller of SetSpectrum
+    TSpectrMode Mode = TSpectrMode::Amplitude;
     TColor BackColor = RGB(64, 64, 64);
     TColor AmpColor = RGB(0, 255, 0);
     TColor PhsColor = RGB(100, 255, 255);
     bool BlackWhite = false; // everything black on white
-    TRect PlotRect;          // the bars
-    TRect YAxisRect;         // value scale, left of the bars
-    TRect XAxisRect;         // harmonic scale, below the bars
-    TRect StatusRect;        // status line, right of ModeRect
-    TRect ModeRect;          // bottom left, the mode label
     // The argument interval of the spectrum: read from and written to its file, never drawn.
     double XB = 0;
     double XE = 0;
-    double YScale = 0;                     // pixels per unit of value; 0 when unknown
-    double XScale = 0;                     // pixels per harmonic; 0 when unknown
     std::int32_t Selected = -1;            // the cursor; -1 for none
     TColor CursorColor = RGB(255, 50, 50); // bar and label of the selected harmonic
     std::function<void(TSpectrScope* Sender, const TArrSpectr& Spectrum)> OnSpectrumSet;
     std::function<void(TSpectrScope* Sender, std::int32_t Index, const TArrSpectr& Spectrum)>
         OnHarmonicSelected;
     std::function<void(TSpectrScope* Sender)> OnFree;
-    TArrSpectr LoadBuffer; // what the last load read
+
+    // What the scope keeps for itself, for readers that look inside: the host panel, the area
+    // copied onto the image (0, 0, image width, image height), the bitmap where all drawing
+    // goes (24 bits, the image's size), the largest |Amp| or |Phase| of the shown kind, the
+    // five rectangles of the layout, the scales (pixels per unit of value and per harmonic, 0
+    // when unknown) and what the last load read.
+    QWidget* GetPanel() const { return Panel; }
+    const TRect& GetImageRect() const { return ImageRect; }
+    const Bitmap* GetDrawBitmap() const { return DrawBitmap.get(); }
+    double GetMaxValue() const { return MaxValue; }
+    const TRect& GetPlotRect() const { return PlotRect; }
+    const TRect& GetYAxisRect() const { return YAxisRect; }
+    const TRect& GetXAxisRect() const { return XAxisRect; }
+    const TRect& GetStatusRect() const { return StatusRect; }
+    const TRect& GetModeRect() const { return ModeRect; }
+    double GetYScale() const { return YScale; }
+    double GetXScale() const { return XScale; }
+    const TArrSpectr& GetLoadBuffer() const { return LoadBuffer; }
 
 private:
+    Dialogs& Messages;
+    QWidget* Panel = nullptr; // not owned
+    TRect ImageRect;
+    std::unique_ptr<Bitmap> DrawBitmap;
+    double MaxValue = 0;
+    TRect PlotRect;   // the bars
+    TRect YAxisRect;  // value scale, left of the bars
+    TRect XAxisRect;  // harmonic scale, below the bars
+    TRect StatusRect; // status line, right of ModeRect
+    TRect ModeRect;   // bottom left, the mode label
+    double YScale = 0;
+    double XScale = 0;
+    TArrSpectr LoadBuffer;
+
     // Drawing.
     void ComputeLayout();
     void SetColors(TColor FontColor, TColor PenColor, TColor BrushColor);
@@ -225,7 +257,7 @@ private:
     void DrawXTicks();
     void DrawXAxisCached();
     void DrawBars();
-    bool PhaseMode() const { return Mode != 0; }
+    bool PhaseMode() const { return Mode != TSpectrMode::Amplitude; }
 
     // The harmonic scale as drawn the last two times, with everything it depends on: its
     // turned labels are a good part of a paint's cost, and a new spectrum of the same length

@@ -64,7 +64,7 @@ void TestAutomation::programChoice() {
 
     OleVariant excel;
     QString text;
-    const TRaised raised = Raised([&] { excel = NamedWorkbook("SPECTR"); }, &text);
+    const TRaised raised = Raised([&] { return excel = NamedWorkbook("SPECTR"); }, &text);
     if (runs.isEmpty()) {
         QCOMPARE(raised, TRaised::System);
         QVERIFY2(text.startsWith("No spreadsheet program"), qPrintable(text));
@@ -116,7 +116,7 @@ void TestAutomation::spreadsheetVariableNamingNothingFails() {
     qputenv("WINGLOAD_SPREADSHEET", QFile::encodeName(value));
     qputenv("PATH", QFile::encodeName(Bin()));
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains("WINGLOAD_SPREADSHEET") && text.endsWith(value), qPrintable(text));
     QCOMPARE(TmpFiles(), QStringList());
     QVERIFY(!QFile::exists(Runs()));
@@ -143,7 +143,7 @@ void TestAutomation::temporaryFolderTakingNoFileFails() {
     const QStringList inRoot = WorkbooksInRoot();
 
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains(tmp) && text.endsWith(system), qPrintable(text));
     QCOMPARE(LastSystemErrorText(), text);
     QCOMPARE(WorkbooksInRoot(), inRoot);
@@ -222,7 +222,9 @@ void TestAutomation::releaseReportsAWriteFailure() {
     OleVariant excel = NamedWorkbook("SPECTR");
     QVERIFY(QDir(tmp).removeRecursively());
     QString text;
-    QCOMPARE(Raised([&] { excel.Clear(); }, &text), TRaised::System);
+    QCOMPARE(Raised(
+                 excel, [&] { excel.Clear(); }, &text),
+             TRaised::System);
     QVERIFY2(text.startsWith("Cannot write the workbook " + tmp + "/wingload-"), qPrintable(text));
     QVERIFY(excel.IsEmpty());
     QVERIFY(!QFile::exists(tmp));
@@ -240,7 +242,8 @@ void TestAutomation::releaseReportsAFullDisk() {
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString text;
-    const TRaised raised = Raised([&] { excel.Clear(); }, &text);
+    const TRaised raised = Raised(
+        excel, [&] { excel.Clear(); }, &text);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, handler);
 
@@ -262,7 +265,9 @@ void TestAutomation::releaseReportsAProgramThatCannotStart() {
 
     OleVariant excel = NamedWorkbook("SPECTR");
     QString text;
-    QCOMPARE(Raised([&] { excel.Clear(); }, &text), TRaised::System);
+    QCOMPARE(Raised(
+                 excel, [&] { excel.Clear(); }, &text),
+             TRaised::System);
     QVERIFY2(text.startsWith("Cannot start " + program + " to open " + Tmp() + "/wingload-"),
              qPrintable(text));
     // The workbook stays where the text says, for the user to open by hand.
@@ -277,6 +282,7 @@ void TestAutomation::releaseInADestructorKeepsItsFailure() {
     QCOMPARE(Raised([&] {
                  const OleVariant excel = NamedWorkbook("SPECTR");
                  QDir(tmp).removeRecursively();
+                 return SessionOf(excel);
              }),
              TRaised::Nothing);
     QVERIFY2(LastSystemErrorText().startsWith("Cannot write the workbook " + tmp),

@@ -8,7 +8,7 @@ Q_DECLARE_METATYPE(TFailure)
 
 void TestAutomation::unknownClassIsSystemError() {
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Word.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Word.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains("\"Word.Application\""), qPrintable(text));
     QCOMPARE(LastSystemErrorText(), text);
 
@@ -81,6 +81,7 @@ void TestAutomation::recordingFailsAtTheScriptedCall() {
             excel.Call("Workbooks").Call("Add", {-4167});
             const OleVariant sheet = excel.Get("Workbooks", {1});
             sheet.Put("Name", "SPECTR");
+            return SessionOf(excel);
         },
         &text);
     QCOMPARE(raised, kind == TFailure::System ? TRaised::System : TRaised::Automation);
@@ -97,10 +98,32 @@ void TestAutomation::recorderGoneBringsBackOurServers() {
     qputenv("WINGLOAD_SPREADSHEET", QFile::encodeName(Bin() + "/missing"));
     {
         RecordingAutomation recorder;
-        QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }), TRaised::Nothing);
+        QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }), TRaised::Nothing);
         QCOMPARE(recorder.Texts(), QStringList{"create Excel.Application"});
     }
     QString text;
-    QCOMPARE(Raised([] { CreateOleObject("Excel.Application"); }, &text), TRaised::System);
+    QCOMPARE(Raised([] { return CreateOleObject("Excel.Application"); }, &text), TRaised::System);
     QVERIFY2(text.contains("WINGLOAD_SPREADSHEET"), qPrintable(text));
+}
+
+// A failure of no automation kind stays inside the library too: it ends the session like the
+// others, with its own description, and nothing after it reaches the object.
+void TestAutomation::otherFailureEndsTheSession() {
+    RecordingAutomation recorder;
+    recorder.FailAt(2, TFailure::Other, "out of something");
+    QString text;
+    const TRaised raised = Raised(
+        [] {
+            const OleVariant excel = CreateOleObject("Excel.Application");
+            excel.Get("Workbooks");
+            excel.Put("Visible", true);
+            excel.Call("Workbooks");
+            excel.Put("Visible", false);
+            return SessionOf(excel);
+        },
+        &text);
+    QCOMPARE(raised, TRaised::Other);
+    QCOMPARE(text, QString("out of something"));
+    QCOMPARE(int(recorder.Calls().size()), 3); // the create, the get and the failing put
+    QCOMPARE(recorder.LiveObjects(), 0);
 }

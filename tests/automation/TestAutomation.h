@@ -33,13 +33,20 @@ extern const char* const SpectrumTitles[2][4];
 using AppStep = std::function<void(const OleVariant& app)>;
 Q_DECLARE_METATYPE(AppStep)
 
-// What a step raised.
-enum class TRaised { Nothing, Automation, System };
+// How the session of a step's calls failed.
+enum class TRaised { Nothing, Automation, System, Other };
 Q_DECLARE_METATYPE(TRaised)
 
-// Runs the step and says what it raised, with the failure's text (the system text of a system
-// failure, the message of the other kind).
-TRaised Raised(const std::function<void()>& step, QString* text = nullptr);
+// Runs the step, which returns a variant of the session it used, and says how that session
+// failed, with the failure's text (the system text of a system failure, the message of an
+// automation failure).
+TRaised Raised(const std::function<OleVariant()>& step, QString* text = nullptr);
+// Runs the step, then says the same of the session of `session`, a variant the step used.
+TRaised Raised(const OleVariant& session, const std::function<void()>& step,
+               QString* text = nullptr);
+// An empty handle of the variant's session: a step returns it to have its session looked at
+// after every handle that held an object is gone.
+OleVariant SessionOf(OleVariant v);
 
 class TestAutomation : public QObject {
     Q_OBJECT
@@ -61,6 +68,7 @@ private slots:
     void recordingFailsAtTheScriptedCall_data();
     void recordingFailsAtTheScriptedCall();
     void recorderGoneBringsBackOurServers();
+    void otherFailureEndsTheSession();
 
     // Workbook model
     void workbookReadsBackFromItsFile();

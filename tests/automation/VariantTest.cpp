@@ -2,19 +2,35 @@
 
 #include <cmath>
 
-TRaised Raised(const std::function<void()>& step, QString* text) {
-    try {
-        step();
-    } catch (const AutomationSysError& e) {
-        if (text)
-            *text = e.SystemText;
+TRaised Raised(const std::function<OleVariant()>& step, QString* text) {
+    const std::optional<OleFailure> failure = step().Failure();
+    if (!failure)
+        return TRaised::Nothing;
+    if (text)
+        *text = failure->Text;
+    switch (failure->Kind) {
+    case OleFailure::TKind::System:
         return TRaised::System;
-    } catch (const AutomationError& e) {
-        if (text)
-            *text = e.Message;
+    case OleFailure::TKind::Automation:
         return TRaised::Automation;
+    case OleFailure::TKind::Other:
+        break;
     }
-    return TRaised::Nothing;
+    return TRaised::Other;
+}
+
+TRaised Raised(const OleVariant& session, const std::function<void()>& step, QString* text) {
+    return Raised(
+        [&] {
+            step();
+            return session;
+        },
+        text);
+}
+
+OleVariant SessionOf(OleVariant v) {
+    v.Clear(); // not the last handle: nothing is released
+    return v;
 }
 
 void TestAutomation::variantTypesAndTexts_data() {
@@ -91,6 +107,7 @@ void TestAutomation::callOnNoObjectIsAutomationError() {
                 value.Put("Workbooks", true);
             else
                 value.Call("Workbooks");
+            return value;
         },
         &text);
     QCOMPARE(raised, TRaised::Automation);

@@ -250,7 +250,9 @@ void TestAutomation::unknownMemberIsAutomationError() {
     OleVariant excel = CreateOleObject("Excel.Application");
     excel.Call("Workbooks").Call("Add", {-4167});
     QString text;
-    QCOMPARE(Raised([&] { step(excel); }, &text), TRaised::Automation);
+    QCOMPARE(Raised(
+                 excel, [&] { step(excel); }, &text),
+             TRaised::Automation);
     QVERIFY2(text.contains("no member " + member), qPrintable(text));
 }
 
@@ -326,7 +328,9 @@ void TestAutomation::refusedCallsChangeNothing() {
     Sheet(excel).Put("Cells", 5, {2, 2});
     Sheet(excel).Get("Columns", {2}).Put("ColumnWidth", std::uint8_t(16));
     QString text;
-    QCOMPARE(Raised([&] { step(excel); }, &text), TRaised::System);
+    QCOMPARE(Raised(
+                 excel, [&] { step(excel); }, &text),
+             TRaised::System);
     QVERIFY2(text.contains(says), qPrintable(text));
     QCOMPARE(LastSystemErrorText(), text);
     excel.Clear();

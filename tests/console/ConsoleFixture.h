@@ -69,10 +69,10 @@ inline void Click(TUserApp01Form& form, Qt::MouseButton button, int x, int y,
 // A left click on the spectrum scope in the middle of harmonic k's slot.
 inline void ClickHarmonic(TUserApp01Form& form, int k) {
     const TSpectrScope& scope = *form.SpectrumScope;
-    const int span = scope.XAxisRect.Right - scope.XAxisRect.Left;
-    const int x = scope.XAxisRect.Left + int((k + 0.5) * span / scope.Spectrum.Length());
+    const int span = scope.GetXAxisRect().Right - scope.GetXAxisRect().Left;
+    const int x = scope.GetXAxisRect().Left + int((k + 0.5) * span / scope.Spectrum.Length());
     QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(x, scope.PlotRect.Top + 10));
+                      QPoint(x, scope.GetPlotRect().Top + 10));
 }
 
 // How many pixels of the scope's picture have the colour.

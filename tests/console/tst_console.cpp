@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(form.SpectrData.SensorName, QString("Виброметр 0"));
         QVERIFY(form.DftEngine);
         QVERIFY(form.SpectrumScope);
-        QCOMPARE(form.SpectrumScope->Panel, form.PanelSpectr);
+        QCOMPARE(form.SpectrumScope->GetPanel(), form.PanelSpectr);
         QVERIFY(form.SpectrumScope->OnHarmonicSelected);
         QVERIFY(form.SpectrumScope->Spectrum.Empty());
         const QAction* load =
@@ -445,13 +445,13 @@ private slots:
         }
         // The lamps take the colours of their zones.
         const TLineScope& yellow = *form.ScopeRegistry[1].LineScope;
-        QCOMPARE(yellow.Image->PictureBitmap()->Pixel(yellow.BoundsRect.Left + 11,
-                                                      yellow.BoundsRect.Top + 11),
+        QCOMPARE(yellow.GetImage()->PictureBitmap()->Pixel(yellow.BoundsRect.Left + 11,
+                                                           yellow.BoundsRect.Top + 11),
                  TLineScope::YellowLamp);
         const TLineScope& red = *form.ScopeRegistry[2].LineScope;
-        QCOMPARE(
-            red.Image->PictureBitmap()->Pixel(red.BoundsRect.Left + 11, red.BoundsRect.Top + 11),
-            TLineScope::RedLamp);
+        QCOMPARE(red.GetImage()->PictureBitmap()->Pixel(red.BoundsRect.Left + 11,
+                                                        red.BoundsRect.Top + 11),
+                 TLineScope::RedLamp);
     }
 
     // Values of any size, out of every scale, or the 0 of a field that did not decode, move
@@ -1000,9 +1000,9 @@ private slots:
         TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(3, 4, n); });
         const TSpectrScope& scope = *form.SpectrumScope;
-        const int span = scope.XAxisRect.Right - scope.XAxisRect.Left;
-        const QPoint third(scope.XAxisRect.Left + int(3.5 * span / scope.Spectrum.Length()),
-                           scope.PlotRect.Top + 10);
+        const int span = scope.GetXAxisRect().Right - scope.GetXAxisRect().Left;
+        const QPoint third(scope.GetXAxisRect().Left + int(3.5 * span / scope.Spectrum.Length()),
+                           scope.GetPlotRect().Top + 10);
         form.SelectSensor(1);
         QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier, third);
         // Harmonic 0 stays followed, read out for the new sensor.

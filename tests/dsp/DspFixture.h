@@ -77,9 +77,10 @@ struct TEngineState {
     std::vector<Extended> Phases;
 
     explicit TEngineState(const TDTF03& e)
-        : PointCount(e.PointCount), HarmonicCount(e.HarmonicCount), HarmonicHigh(e.HarmonicHigh),
-          ArgStart(e.ArgStart), ArgEnd(e.ArgEnd), ArgStep(e.ArgStep), Omega(e.Omega),
-          MaxAmplitude(e.MaxAmplitude), Harmonics(e.Harmonics) {
+        : PointCount(e.GetPointCount()), HarmonicCount(e.GetHarmonicCount()),
+          HarmonicHigh(e.HarmonicHigh), ArgStart(e.ArgStart), ArgEnd(e.ArgEnd),
+          ArgStep(e.GetArgStep()), Omega(e.GetOmega()), MaxAmplitude(e.MaxAmplitude),
+          Harmonics(e.GetHarmonics()) {
         for (int i = 0; i <= e.HarmonicHigh + 1; ++i) {
             Amplitudes.push_back(e.Amplitude(std::uint16_t(i)));
             Phases.push_back(e.Phase(std::uint16_t(i)));

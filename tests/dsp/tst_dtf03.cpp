@@ -27,8 +27,9 @@ constexpr Extended Eps = std::numeric_limits<Extended>::epsilon();
 // An engine on [ArgStart, ArgStart + T] with one rule.
 struct TEngine {
     TDTF03 E;
-    TEngine(std::uint8_t rule, Extended argStart = 0, Extended T = 1) {
-        E.IntegrationRule = rule;
+    TEngine(Dialogs& dialogs, std::uint8_t rule, Extended argStart = 0, Extended T = 1)
+        : E(dialogs) {
+        E.IntegrationRule = TIntegrationRule(rule);
         E.SetArgEnd(argStart + T);
         E.SetArgStart(argStart);
     }
@@ -49,14 +50,14 @@ private slots:
     void cleanup() { Dlg.reset(); }
 
     void createHasEmptyResults() {
-        TDTF03 e;
-        QCOMPARE(e.PointCount, 0);
-        QCOMPARE(e.HarmonicCount, 0);
+        TDTF03 e(*Dlg);
+        QCOMPARE(e.GetPointCount(), 0);
+        QCOMPARE(e.GetHarmonicCount(), 0);
         QCOMPARE(e.HarmonicHigh, 0);
         QVERIFY(!e.PhaseInDegrees);
-        QVERIFY(e.ArgStart == 0 && e.ArgEnd == 0 && e.ArgStep == 0 && e.Omega == 0);
+        QVERIFY(e.ArgStart == 0 && e.ArgEnd == 0 && e.GetArgStep() == 0 && e.GetOmega() == 0);
         QCOMPARE(int(e.IntegrationRule), 0);
-        QVERIFY(e.Harmonics.empty());
+        QVERIFY(e.GetHarmonics().empty());
         QVERIFY(e.MaxAmplitude == 0);
         // Index 0 passes the range test with no record behind it yet.
         QVERIFY(e.Amplitude(0) == 0 && e.Phase(0) == 0);
@@ -93,7 +94,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(double, start);
         QFETCH(double, end);
-        TDTF03 e;
+        TDTF03 e(*Dlg);
         for (const QString& step : steps.split(QLatin1Char(' '))) {
             const Extended x = Ext(step.mid(1));
             if (step.startsWith(QLatin1Char('S')))
@@ -111,28 +112,28 @@ private slots:
     }
 
     void computeBeforeSetArgEndShowsTheEndError() {
-        TDTF03 e;
+        TDTF03 e(*Dlg);
         e.Compute(RandomSignal(400, 1), 400);
         QCOMPARE(Dlg->MessageTexts(), QStringList{EndError});
         QCOMPARE(Dlg->Calls[0].MsgKind, TMsgKind::mtError);
-        QCOMPARE(e.PointCount, 401);
+        QCOMPARE(e.GetPointCount(), 401);
         QCOMPARE(e.HarmonicHigh, 0);
-        QCOMPARE(e.HarmonicCount, 0);
-        QVERIFY(e.Harmonics.empty());
+        QCOMPARE(e.GetHarmonicCount(), 0);
+        QVERIFY(e.GetHarmonics().empty());
         QVERIFY(e.MaxAmplitude == 0 && e.Amplitude(0) == 0);
     }
 
     // An owner that writes the ends directly can still empty the interval; Compute refuses it
     // and the last results stay readable.
     void emptyIntervalKeepsThePreviousResults() {
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(RandomSignal(400, 2), 400);
         t.E.ArgEnd = t.E.ArgStart;
         const TEngineState before(t.E);
         t.E.Compute(RandomSignal(800, 3), 800);
         QCOMPARE(Dlg->MessageTexts(), QStringList{EndError});
         QCOMPARE(before.PointCount, 401);
-        QCOMPARE(t.E.PointCount, 801);
+        QCOMPARE(t.E.GetPointCount(), 801);
         TEngineState after(t.E);
         after.PointCount = before.PointCount;
         QVERIFY(after == before);
@@ -156,12 +157,12 @@ private slots:
         QFETCH(int, samples);
         QFETCH(int, harmonicHigh);
         for (std::uint8_t rule : {0, 1}) {
-            TEngine t(rule);
+            TEngine t(*Dlg, rule);
             t.E.Compute(RandomSignal(samples - 1, 4), samples - 1);
-            QCOMPARE(t.E.PointCount, samples);
+            QCOMPARE(t.E.GetPointCount(), samples);
             QCOMPARE(t.E.HarmonicHigh, harmonicHigh);
-            QCOMPARE(t.E.HarmonicCount, harmonicHigh + 1);
-            QCOMPARE(int(t.E.Harmonics.size()), harmonicHigh + 1);
+            QCOMPARE(t.E.GetHarmonicCount(), harmonicHigh + 1);
+            QCOMPARE(int(t.E.GetHarmonics().size()), harmonicHigh + 1);
             QVERIFY(t.E.Amplitude(std::uint16_t(harmonicHigh)) > 0);
             QVERIFY(t.E.Amplitude(std::uint16_t(harmonicHigh + 1)) == 0);
             QVERIFY(t.E.Phase(std::uint16_t(harmonicHigh + 1)) == 0);
@@ -180,7 +181,7 @@ private slots:
     void fewerThanSixSamplesChangeNothing() {
         QFETCH(int, high);
         QFETCH(bool, computedBefore);
-        TDTF03 e; // an empty interval: the sample count is judged before the interval
+        TDTF03 e(*Dlg); // an empty interval: the sample count is judged before the interval
         if (computedBefore) {
             e.SetArgEnd(1);
             e.Compute(RandomSignal(400, 5), 400);
@@ -196,15 +197,15 @@ private slots:
 
     // The table keeps its storage while the number of harmonics stays the same.
     void tableIsResizedOnlyWhenItsSizeChanges() {
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(RandomSignal(400, 7), 400);
-        const THarmonic* table = t.E.Harmonics.data();
+        const THarmonic* table = t.E.GetHarmonics().data();
         t.E.Compute(RandomSignal(403, 8), 403); // still 100 div 4
         QCOMPARE(t.E.HarmonicHigh, 100);
-        QVERIFY(t.E.Harmonics.data() == table);
+        QVERIFY(t.E.GetHarmonics().data() == table);
         t.E.Compute(RandomSignal(404, 9), 404);
         QCOMPARE(t.E.HarmonicHigh, 101);
-        QCOMPARE(int(t.E.Harmonics.size()), 102);
+        QCOMPARE(int(t.E.GetHarmonics().size()), 102);
     }
 
     // One engine kept for many calls, as the console keeps it, reports after each call exactly
@@ -222,7 +223,7 @@ private slots:
     }
     void reusedEngineMatchesANewOne() {
         QFETCH(QString, steps);
-        TDTF03 kept;
+        TDTF03 kept(*Dlg);
         kept.SetArgEnd(1);
         Extended argStart = 0;
         std::uint64_t seed = 100;
@@ -236,17 +237,17 @@ private slots:
             const auto rule = std::uint8_t(parts[0].toInt());
             const int high = parts[1].toInt();
             const std::vector<Extended> f = RandomSignal(high, ++seed, argStart);
-            kept.IntegrationRule = rule;
+            kept.IntegrationRule = TIntegrationRule(rule);
             kept.Compute(f, high);
-            TDTF03 fresh;
-            fresh.IntegrationRule = rule;
+            TDTF03 fresh(*Dlg);
+            fresh.IntegrationRule = TIntegrationRule(rule);
             fresh.SetArgEnd(1);
             fresh.SetArgStart(argStart);
             fresh.Compute(f, high);
             TEngineState wanted(fresh);
             if (rule > 1) { // an unknown rule sets up no grid: step and frequency keep their values
-                wanted.ArgStep = kept.ArgStep;
-                wanted.Omega = kept.Omega;
+                wanted.ArgStep = kept.GetArgStep();
+                wanted.Omega = kept.GetOmega();
             }
             QVERIFY2(TEngineState(kept) == wanted, qPrintable(step));
         }
@@ -256,11 +257,11 @@ private slots:
     // A High beyond the vector's last sample reads only the samples there are.
     void vectorHighBeyondItsSamples() {
         const std::vector<Extended> f = RandomSignal(8, 10);
-        TEngine fromVector(0);
+        TEngine fromVector(*Dlg, 0);
         fromVector.E.Compute(f, 400);
-        TEngine fromPointer(0);
+        TEngine fromPointer(*Dlg, 0);
         fromPointer.E.Compute(f.data(), 8);
-        QCOMPARE(fromVector.E.PointCount, 9);
+        QCOMPARE(fromVector.E.GetPointCount(), 9);
         QCOMPARE(fromVector.E.HarmonicHigh, 2);
         QVERIFY(TEngineState(fromVector.E) == TEngineState(fromPointer.E));
     }
@@ -337,17 +338,17 @@ private slots:
     // The trapezoid rule weighs the ends by ½ and the inner points by 1.
     void trapezoidWeights() {
         const std::vector<Extended> f = {1, 10, 100, 1000, 10000, 100000};
-        TEngine t(0, 0, 5);
+        TEngine t(*Dlg, 0, 0, 5);
         t.E.Compute(f, 5);
-        const THarmonic& h0 = t.E.Harmonics[0];
+        const THarmonic& h0 = t.E.GetHarmonics()[0];
         QVERIFY(h0.CosIntegral == 11110 + 100001 / Extended(2));
         QVERIFY(h0.SinIntegral == 0);
         QVERIFY(h0.CosEnds == 0 && h0.CosMids == 0 && h0.CosCorrection == 0);
         Extended sinSum = 0;
         for (int k = 0; k < 6; ++k)
             sinSum += f[k] * std::sin(TwoPi * k / 5) * (k == 0 || k == 5 ? 0.5L : 1);
-        QVERIFY(std::fabs(t.E.Harmonics[1].SinIntegral - sinSum) < 1e-12L);
-        QVERIFY(t.E.ArgStep == 1 && t.E.Omega == TwoPi / 5);
+        QVERIFY(std::fabs(t.E.GetHarmonics()[1].SinIntegral - sinSum) < 1e-12L);
+        QVERIFY(t.E.GetArgStep() == 1 && t.E.GetOmega() == TwoPi / 5);
     }
 
     // ---- known signals ----
@@ -372,13 +373,13 @@ private slots:
         QFETCH(int, high);
         QFETCH(double, c);
         const std::vector<Extended> f(std::size_t(high) + 1, Extended(c));
-        TEngine t(std::uint8_t(rule), 0.5L, 3);
+        TEngine t(*Dlg, std::uint8_t(rule), 0.5L, 3);
         t.E.Compute(f, high);
         QVERIFY(std::fabs(t.E.Amplitude(0) - std::fabs(c)) <= 4 * Eps * std::fabs(c));
         QVERIFY(t.E.MaxAmplitude == t.E.Amplitude(0));
         QVERIFY(std::fabs(t.E.Phase(0) - (c > 0 ? Pi / 2 : 3 * Pi / 2)) <= 4 * Eps);
         const bool noise = rule == 0 || high % 2 == 0;
-        const TDirectDTF03 direct = DirectDTF03(f.data(), high, 0.5L, 3.5L, std::uint8_t(rule));
+        const TDirectDTF03 direct = DirectDTF03(f.data(), high, 0.5L, 3.5L, TIntegrationRule(rule));
         for (int n = 1; n <= t.E.HarmonicHigh; ++n) {
             const Extended amp = t.E.Amplitude(std::uint16_t(n));
             if (noise) {
@@ -411,7 +412,7 @@ private slots:
         QFETCH(int, high);
         QFETCH(double, phi);
         QFETCH(double, tolerance);
-        TEngine t(std::uint8_t(rule), 0, 2);
+        TEngine t(*Dlg, std::uint8_t(rule), 0, 2);
         t.E.Compute(Tone(high, 1, 1, phi, 0, 2), high);
         QVERIFY(std::fabs(t.E.Amplitude(1) - 1) < tolerance);
         QVERIFY(AngleDistance(t.E.Phase(1), phi) < tolerance);
@@ -441,7 +442,7 @@ private slots:
         const Extended p = Ext(phi);
         const Extended a = Ext(argStart);
         for (std::uint8_t rule : {0, 1}) {
-            TEngine t(rule, a, 1.5L);
+            TEngine t(*Dlg, rule, a, 1.5L);
             t.E.Compute(Tone(400, 3, 2, p, a, 1.5L), 400);
             QVERIFY(std::fabs(t.E.Amplitude(3) - 2) < 1e-16L);
             QVERIFY2(AngleDistance(t.E.Phase(3), p) < 1e-16L,
@@ -466,7 +467,7 @@ private slots:
         const Extended cb = Ext(b);
         std::vector<Extended> f = Tone(400, 1, ca, Pi / 2);
         Add(f, Tone(400, 1, cb, 0));
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(f, 400);
         Extended expected = std::atan2(ca, cb);
         if (expected < 0)
@@ -488,7 +489,7 @@ private slots:
         QFETCH(QString, amplitude);
         QFETCH(bool, reported);
         const Extended amp = Ext(amplitude);
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(Tone(400, 7, amp, 2), 400);
         if (reported) {
             QVERIFY(std::fabs(t.E.Amplitude(7) - amp) < 1e-6L * amp);
@@ -496,8 +497,8 @@ private slots:
             QVERIFY(t.E.MaxAmplitude == t.E.Amplitude(7));
         } else {
             QVERIFY(t.E.Amplitude(7) == 0 && t.E.Phase(7) == 0);
-            QVERIFY(t.E.Harmonics[7].Amp == 0 && t.E.Harmonics[7].Phi == 0);
-            QVERIFY(t.E.Harmonics[7].SinCoef != 0); // the coefficients stay as computed
+            QVERIFY(t.E.GetHarmonics()[7].Amp == 0 && t.E.GetHarmonics()[7].Phi == 0);
+            QVERIFY(t.E.GetHarmonics()[7].SinCoef != 0); // the coefficients stay as computed
             QVERIFY(t.E.MaxAmplitude == 0);
         }
     }
@@ -518,7 +519,7 @@ private slots:
         std::vector<Extended> f = Tone(400, 2, tone, 1);
         for (Extended& x : f)
             x += mean;
-        TEngine t(1);
+        TEngine t(*Dlg, 1);
         t.E.Compute(f, 400);
         if (largest < 0) {
             QVERIFY(t.E.MaxAmplitude == 0);
@@ -538,21 +539,21 @@ private slots:
     }
     void unknownRuleIntegratesNothing() {
         QFETCH(int, rule);
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(RandomSignal(400, 11), 400);
         QVERIFY(t.E.MaxAmplitude > 0);
-        t.E.IntegrationRule = std::uint8_t(rule);
+        t.E.IntegrationRule = TIntegrationRule(rule);
         t.E.Compute(RandomSignal(400, 12), 400);
         QVERIFY(t.E.MaxAmplitude == 0);
         for (int n = 0; n <= t.E.HarmonicHigh; ++n) {
-            QVERIFY(SameHarmonic(t.E.Harmonics[n], THarmonic{}));
+            QVERIFY(SameHarmonic(t.E.GetHarmonics()[n], THarmonic{}));
             QVERIFY(t.E.Amplitude(std::uint16_t(n)) == 0 && t.E.Phase(std::uint16_t(n)) == 0);
         }
         QCOMPARE(t.E.HarmonicHigh, 100);
     }
 
     void phaseInDegrees() {
-        TEngine t(0);
+        TEngine t(*Dlg, 0);
         t.E.Compute(RandomSignal(400, 13), 400);
         std::vector<Extended> radians;
         for (int n = 0; n <= t.E.HarmonicHigh + 1; ++n)
@@ -570,13 +571,13 @@ private slots:
     }
 
 private:
-    static std::vector<THarmonic> Simpson(const std::vector<Extended>& f, int high, bool direct) {
+    std::vector<THarmonic> Simpson(const std::vector<Extended>& f, int high, bool direct) const {
         const Extended period = high; // a grid step of 1
         if (direct)
-            return DirectDTF03(f.data(), high, 0, period, 1).Harmonics;
-        TEngine t(1, 0, period);
+            return DirectDTF03(f.data(), high, 0, period, TIntegrationRule::Simpson).Harmonics;
+        TEngine t(*Dlg, 1, 0, period);
         t.E.Compute(f, high);
-        return t.E.Harmonics;
+        return t.E.GetHarmonics();
     }
 
     std::unique_ptr<ScriptedDialogs> Dlg;

@@ -31,7 +31,7 @@ Extended WorstSum = 0;
 bool Finite(const TDTF03& e) {
     if (!std::isfinite(e.MaxAmplitude))
         return false;
-    for (const THarmonic& h : e.Harmonics)
+    for (const THarmonic& h : e.GetHarmonics())
         for (Extended x :
              {h.SinEnds, h.SinMids, h.SinCorrection, h.SinIntegral, h.CosEnds, h.CosMids,
               h.CosCorrection, h.CosIntegral, h.SinCoef, h.CosCoef, h.Amp, h.Phi})
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(std::fabs(e.Amplitude(0) - 0.5L) < 1e-15L);
         const Extended span = e.ArgEnd - e.ArgStart; // T, to the rounding of the ends
         QVERIFY(std::fabs(span - period) <= 1e-18L * period);
-        QVERIFY(e.ArgStep == span / 400 && e.Omega == TwoPi / span);
+        QVERIFY(e.GetArgStep() == span / 400 && e.GetOmega() == TwoPi / span);
     }
 
     // 100,001 samples: 25,001 harmonics, each tone found where it is and nothing elsewhere.
@@ -171,8 +171,8 @@ private slots:
         Add(f, Tone(high, 24999, 1.5L, 4, a));
         for (Extended& x : f)
             x += 1;
-        TDTF03 e;
-        e.IntegrationRule = std::uint8_t(rule);
+        TDTF03 e(*Dlg);
+        e.IntegrationRule = TIntegrationRule(rule);
         e.SetArgEnd(a + 1);
         e.SetArgStart(a);
         e.Compute(f, high);
@@ -182,7 +182,7 @@ private slots:
             return; // Simpson's rule on an odd H is a poor quadrature for such fast tones
         auto phaseTolerance = [&](int n) {
             return 1e-16L +
-                   16 * std::numeric_limits<Extended>::epsilon() * n * e.Omega * std::fabs(a);
+                   16 * std::numeric_limits<Extended>::epsilon() * n * e.GetOmega() * std::fabs(a);
         };
         QVERIFY(std::fabs(e.Amplitude(12345) - 3) < 1e-16L);
         QVERIFY2(AngleDistance(e.Phase(12345), 0) < phaseTolerance(12345),
@@ -204,9 +204,9 @@ private:
     // Computes f with both the engine and the direct evaluation and holds them to the bounds.
     const TDTF03& Check(const std::vector<Extended>& f, int high, int rule, Extended a,
                         Extended T) {
-        Engine = std::make_unique<TDTF03>();
+        Engine = std::make_unique<TDTF03>(*Dlg);
         TDTF03& e = *Engine;
-        e.IntegrationRule = std::uint8_t(rule);
+        e.IntegrationRule = TIntegrationRule(rule);
         e.SetArgEnd(a + T);
         e.SetArgStart(a);
         e.Compute(f, high);
@@ -214,8 +214,8 @@ private:
 
         [&] {
             QVERIFY(Finite(e));
-            QCOMPARE(int(e.Harmonics.size()), int(d.Harmonics.size()));
-            QVERIFY(e.ArgStep == d.ArgStep && e.Omega == d.Omega);
+            QCOMPARE(int(e.GetHarmonics().size()), int(d.Harmonics.size()));
+            QVERIFY(e.GetArgStep() == d.ArgStep && e.GetOmega() == d.Omega);
             const Extended max = d.MaxAmplitude;
             QVERIFY(max > 0);
             QVERIFY(std::fabs(e.MaxAmplitude - max) <= Bound * max);
@@ -223,7 +223,7 @@ private:
             for (Extended x : f)
                 absSum += std::fabs(x);
             for (int n = 0; n < int(d.Harmonics.size()); ++n) {
-                const THarmonic& x = e.Harmonics[n];
+                const THarmonic& x = e.GetHarmonics()[n];
                 const THarmonic& y = d.Harmonics[n];
                 const Extended sums[8][2] = {{x.SinEnds, y.SinEnds},
                                              {x.SinMids, y.SinMids},

@@ -78,8 +78,8 @@ private slots:
         QFETCH(int, rule);
         QFETCH(int, high);
         QFETCH(double, argStart);
-        TDTF03 e;
-        e.IntegrationRule = std::uint8_t(rule);
+        TDTF03 e(*Dlg);
+        e.IntegrationRule = TIntegrationRule(rule);
         e.SetArgEnd(argStart + 1);
         e.SetArgStart(argStart);
         const std::vector<Extended> first = RandomSignal(high, 1);
@@ -112,8 +112,8 @@ private slots:
         QFETCH(int, to);
         const std::vector<Extended> old = RandomSignal(from, 3);
         const std::vector<Extended> fresh = RandomSignal(to, 4);
-        TDTF03 reference;
-        reference.IntegrationRule = std::uint8_t(rule);
+        TDTF03 reference(*Dlg);
+        reference.IntegrationRule = TIntegrationRule(rule);
         reference.SetArgEnd(1);
         reference.Compute(fresh, to);
         const TEngineState wanted(reference);
@@ -121,8 +121,8 @@ private slots:
         int refusals = 0;
         for (long k = 0;; ++k) {
             QVERIFY(k < 100);
-            TDTF03 e;
-            e.IntegrationRule = std::uint8_t(rule);
+            TDTF03 e(*Dlg);
+            e.IntegrationRule = TIntegrationRule(rule);
             e.SetArgEnd(1);
             e.Compute(old, from);
             TEngineState before(e);

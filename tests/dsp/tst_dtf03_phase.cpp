@@ -93,7 +93,7 @@ Extended QuadrantRule(Extended a, Extended b) {
 }
 
 void Run(TDTF03& e, const TCase& c) {
-    e.IntegrationRule = std::uint8_t(c.Rule);
+    e.IntegrationRule = TIntegrationRule(c.Rule);
     e.ArgEnd = c.ArgStart + c.Period; // written directly: a negative end passes no setter
     e.ArgStart = c.ArgStart;
     e.Compute(Samples(c), c.High);
@@ -130,11 +130,11 @@ private slots:
     void phaseStaysBelowTwoPi() {
         QFETCH(int, index);
         const TCase c = Cases()[std::size_t(index)];
-        TDTF03 e;
+        TDTF03 e(*Dlg);
         Run(e, c);
         QCOMPARE(e.HarmonicHigh, c.High / 4);
         for (int n = 0; n <= e.HarmonicHigh; ++n) {
-            const THarmonic& h = e.Harmonics[n];
+            const THarmonic& h = e.GetHarmonics()[n];
             const Extended rule = QuadrantRule(h.CosCoef, h.SinCoef);
             const auto i = std::uint16_t(n);
             QVERIFY2(h.Phi >= 0 && h.Phi < TwoPi, At(n, h.Phi, rule).constData());
@@ -163,9 +163,9 @@ private slots:
         int nearTwoPi = 0;
         int nearDegrees = 0;
         for (const TCase& c : Cases()) {
-            TDTF03 e;
+            TDTF03 e(*Dlg);
             Run(e, c);
-            for (const THarmonic& h : e.Harmonics) {
+            for (const THarmonic& h : e.GetHarmonics()) {
                 const Extended rule = QuadrantRule(h.CosCoef, h.SinCoef);
                 if (rule >= TwoPi) {
                     ++wraps[std::make_pair(c.Signal, c.Rule)];

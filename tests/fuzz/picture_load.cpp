@@ -25,7 +25,7 @@ struct Fixture {
     ScriptedDialogs Dialogs;
     QTemporaryDir Dir;
     ImageControl Control;
-    TLoadSaveImage Loader;
+    TLoadSaveImage Loader{Dialogs};
     Bitmap Before{3, 2}; // what the control shows before each load
 };
 

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
     F = new Fixture;
     F->Panel.resize(801, 305); // the console's spectrum panel
-    F->Scope = std::make_unique<TSpectrScope>(&F->Panel);
+    F->Scope = std::make_unique<TSpectrScope>(&F->Panel, F->Dialogs);
     FUZZ_CHECK(F->Dir.isValid(), QStringLiteral("no temporary folder"));
     return 0;
 }

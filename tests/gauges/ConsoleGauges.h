@@ -1,8 +1,9 @@
 #pragma once
 // The console's eight gauges on one picture, configured the way the console configures
-// them from its sensor table. Shared by the gauge tests, the screenshot program and the
-// benchmark.
+// them from its sensor table, their boxes going to the dialogs given. Shared by the gauge tests,
+// the screenshot program and the benchmark.
 
+#include "Dialogs.h"
 #include "LineScope01.h"
 #include "RingScope01.h"
 #include "SensorTable.h"
@@ -40,11 +41,11 @@ inline void SetupRingScope(TRingScope& g, const TSensorConfig& row) {
 }
 
 struct ConsoleGauges {
-    explicit ConsoleGauges(ImageControl* image) {
+    ConsoleGauges(ImageControl* image, Dialogs& messages) {
         for (std::size_t i = 0; i < SensorTable.size(); ++i) {
             const TSensorConfig& row = SensorTable[i];
             if (row.Kind == 'L') {
-                Lines[i] = std::make_unique<TLineScope>(image);
+                Lines[i] = std::make_unique<TLineScope>(image, messages);
                 SetupLineScope(*Lines[i], row);
                 Lines[i]->SetVisible(true);
             } else {

@@ -42,7 +42,7 @@ inline const std::vector<GaugeScene>& GaugeScenes() {
 
 // Records the shape calls of one full redraw (texts are not recorded) of the scene's gauge,
 // drawn at (0, 0) on a white picture. The script starts with its size line.
-inline QString RecordScene(const GaugeScene& scene) {
+inline QString RecordScene(const GaugeScene& scene, Dialogs& messages) {
     const TSensorConfig& row = SensorTable[std::size_t(scene.Row)];
     ImageControl image;
     image.resize(300, 120);
@@ -62,7 +62,7 @@ inline QString RecordScene(const GaugeScene& scene) {
         Canvas::Recording = nullptr;
         w = h = g.Size;
     } else {
-        TLineScope g(&image);
+        TLineScope g(&image, messages);
         SetupLineScope(g, row);
         g.SetLeft(0);
         g.SetTop(0);

@@ -20,13 +20,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
+    ScriptedDialogs messages; // the scenes' zones raise none
     for (const GaugeScene& scene : GaugeScenes()) {
         QFile f(dir.filePath(QString::fromLatin1(scene.Name) + ".txt"));
         if (!f.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
             return 1;
         }
-        f.write(RecordScene(scene).toUtf8());
+        f.write(RecordScene(scene, messages).toUtf8());
     }
     return 0;
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     }
     image.SetPictureBitmap(picture);
 
-    ConsoleGauges gauges(&image);
+    ScriptedDialogs messages; // the sensor table's zones raise none
+    ConsoleGauges gauges(&image, messages);
     // Mid-scale, yellow, red and both blues for the vibrometers; yellow speed, red altitude.
     const Extended values[8] = {0, 70, 95, -40, -85, 7, 450, 18500};
     for (std::size_t i = 0; i < 8; ++i)

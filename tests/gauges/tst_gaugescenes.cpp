@@ -28,7 +28,8 @@ private slots:
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QString committed = QString::fromUtf8(file.readAll());
         // The gauge still makes the calls the golden was drawn from.
-        QCOMPARE(RecordScene(scene), committed);
+        ScriptedDialogs messages;
+        QCOMPARE(RecordScene(scene, messages), committed);
         QString error;
         const std::optional<Bitmap> ours = PlayScript(committed, &error);
         QVERIFY2(ours, qPrintable(error));
@@ -77,7 +78,7 @@ private slots:
     void consoleConfiguration() {
         ScriptedDialogs dialogs;
         PictureFixture fx(800, 560);
-        ConsoleGauges gauges(fx.Image());
+        ConsoleGauges gauges(fx.Image(), dialogs);
         QVERIFY(dialogs.Calls.empty());
         for (std::size_t i = 0; i < SensorTable.size(); ++i) {
             const TSensorConfig& row = SensorTable[i];

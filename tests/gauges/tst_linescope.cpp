@@ -15,11 +15,12 @@ class TestLineScope : public QObject {
     Q_OBJECT
 
     std::unique_ptr<PictureFixture> Fx;
+    std::unique_ptr<ScriptedDialogs> Dlg;
 
     // A vibrometer gauge set up the way the console sets one up, in the full style.
     std::unique_ptr<TLineScope> Vibrometer(int left, int top, std::uint8_t style = 0,
                                            bool transparent = false) {
-        auto g = std::make_unique<TLineScope>(Fx->Image());
+        auto g = std::make_unique<TLineScope>(Fx->Image(), *Dlg);
         g->SetCaption(QStringLiteral("Виброметр 0"));
         g->SetUnits(QStringLiteral("ньют."));
         g->SetMinValue(-10);
@@ -45,18 +46,24 @@ class TestLineScope : public QObject {
     int Width(const QString& text) { return Fx->Image()->GetCanvas().TextWidth(text); }
 
 private slots:
-    void init() { Fx = std::make_unique<PictureFixture>(); }
-    void cleanup() { Fx.reset(); }
+    void init() {
+        Fx = std::make_unique<PictureFixture>();
+        Dlg = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup() {
+        Dlg.reset();
+        Fx.reset();
+    }
 
     void defaults() {
         const QImage original = Fx->Snapshot();
-        TLineScope g(Fx->Image());
+        TLineScope g(Fx->Image(), *Dlg);
         QCOMPARE(g.Left, 0);
         QCOMPARE(g.Top, 0);
         QCOMPARE(g.Caption, QStringLiteral("Kонтрольная точка"));
         QCOMPARE(g.Caption.at(0), QChar(u'K')); // a Latin K in front of the Cyrillic
         QCOMPARE(g.Length, 100);
-        QCOMPARE(g.BarHeight, 8);
+        QCOMPARE(g.GetBarHeight(), 8);
         QCOMPARE(g.Style, 0);
         QVERIFY(!g.Transparent);
         QCOMPARE(g.AverageCount, 0);
@@ -66,20 +73,20 @@ private slots:
         QCOMPARE(g.Value, 20.0L);
         QCOMPARE(g.YellowZone, 0.0L);
         QCOMPARE(g.RedZone, 0.0L);
-        QCOMPARE(g.ScaleFactor, 100.0L / 60.0L);
+        QCOMPARE(g.GetScaleFactor(), 100.0L / 60.0L);
         QVERIFY(!g.Visible);
         QVERIFY(g.BitmapsReady());
         QCOMPARE(g.BoundsRect.Left, 0);
         QCOMPARE(g.BoundsRect.Top, 0);
-        QCOMPARE(g.ValueTextRect.Right, 26 + Width(QStringLiteral(" 123,123   ед.  ")));
-        QCOMPARE(g.DrawBitmap->Width(), g.BoundsRect.Width());
-        QCOMPARE(g.DrawBitmap->Height(), g.BoundsRect.Height());
+        QCOMPARE(g.GetValueTextRect().Right, 26 + Width(QStringLiteral(" 123,123   ед.  ")));
+        QCOMPARE(g.GetDrawBitmap()->Width(), g.BoundsRect.Width());
+        QCOMPARE(g.GetDrawBitmap()->Height(), g.BoundsRect.Height());
         QVERIFY(Fx->Snapshot() == original);
     }
 
     void nothingDrawnBeforeShowing() {
         const QImage original = Fx->Snapshot();
-        TLineScope g(Fx->Image());
+        TLineScope g(Fx->Image(), *Dlg);
         g.SetCaption(QStringLiteral("Виброметр 1"));
         g.SetMinValue(-100);
         g.SetMaxValue(100);
@@ -101,7 +108,7 @@ private slots:
         small.SetPixel(10, 10, clFuchsia);
         small.SetPixelFormat(TPixelFormat::pf32bit);
         control.SetPictureBitmap(small);
-        TLineScope g(&control);
+        TLineScope g(&control, *Dlg);
         QCOMPARE(control.PictureBitmap()->Width(), 300);
         QCOMPARE(control.PictureBitmap()->Height(), 200);
         QCOMPARE(control.PictureBitmap()->PixelFormat(), TPixelFormat::pf24bit);
@@ -111,7 +118,7 @@ private slots:
     void pictureCreatedWhenMissing() {
         ImageControl control;
         control.resize(120, 90);
-        TLineScope g(&control);
+        TLineScope g(&control, *Dlg);
         QVERIFY(control.PictureBitmap() != nullptr);
         QCOMPARE(control.PictureBitmap()->Width(), 120);
         QVERIFY(g.BitmapsReady());
@@ -132,7 +139,7 @@ private slots:
         QFETCH(int, style);
         QFETCH(QString, caption);
         QFETCH(int, length);
-        TLineScope g(Fx->Image());
+        TLineScope g(Fx->Image(), *Dlg);
         g.SetCaption(caption);
         g.SetUnits(QStringLiteral("ньют."));
         g.SetLength(length);
@@ -143,28 +150,28 @@ private slots:
         const int h = FontHeight();
         QVERIFY(h > 0);
         const int valueRight = 26 + Width(QStringLiteral(" 123,123  ньют. "));
-        QCOMPARE(g.LampRect, Rect(4, 4, 18, 18));
-        QCOMPARE(g.ValueTextRect, Rect(26, 4, valueRight, 4 + h));
+        QCOMPARE(g.GetLampRect(), Rect(4, 4, 18, 18));
+        QCOMPARE(g.GetValueTextRect(), Rect(26, 4, valueRight, 4 + h));
         const int barTop = std::max(18, 4 + h) + 4;
         int width = valueRight + 4;
         int height = barTop;
         if (style == 0) {
-            QCOMPARE(g.BarRect, Rect(4, barTop, 4 + length, barTop + 8));
+            QCOMPARE(g.GetBarRect(), Rect(4, barTop, 4 + length, barTop + 8));
             width = std::max(width, length + 8);
             height = barTop + 8 + 4;
             if (!caption.isEmpty()) {
                 const int captionRight = 4 + Width(" " + caption + " ");
-                QCOMPARE(g.CaptionRect, Rect(4, barTop + 12, captionRight, barTop + 12 + h));
+                QCOMPARE(g.GetCaptionRect(), Rect(4, barTop + 12, captionRight, barTop + 12 + h));
                 width = std::max(width, captionRight + 4);
                 height += h + 4;
             }
         }
-        QCOMPARE(g.ClientRect, Rect(0, 0, width, height));
+        QCOMPARE(g.GetClientRect(), Rect(0, 0, width, height));
         QCOMPARE(g.BoundsRect, Rect(40, 30, 40 + width, 30 + height));
-        QCOMPARE(g.Background->Width(), width);
-        QCOMPARE(g.Background->Height(), height);
-        QCOMPARE(g.DrawBitmap->Width(), width);
-        QCOMPARE(g.DrawBitmap->Height(), height);
+        QCOMPARE(g.GetBackground()->Width(), width);
+        QCOMPARE(g.GetBackground()->Height(), height);
+        QCOMPARE(g.GetDrawBitmap()->Width(), width);
+        QCOMPARE(g.GetDrawBitmap()->Height(), height);
         if (h == 13 && style == 0 && !caption.isEmpty())
             QCOMPARE(height, 51); // the worked example for a 13-pixel font
     }
@@ -183,12 +190,12 @@ private slots:
         auto g = Vibrometer(100, 100);
         g->SetLength(length);
         QCOMPARE(g->Length, expected);
-        QCOMPARE(g->BarRect.Width(), expected);
-        QCOMPARE(g->ScaleFactor, Extended(expected) / 20);
+        QCOMPARE(g->GetBarRect().Width(), expected);
+        QCOMPARE(g->GetScaleFactor(), Extended(expected) / 20);
         QVERIFY(g->BoundsRect.Width() >= expected + 8);
         // The bar's frame ends at its right edge.
-        const int midY = g->BarRect.Top + 4;
-        QCOMPARE_COLOR(At(*g, g->BarRect.Right - 1, midY), clBlack);
+        const int midY = g->GetBarRect().Top + 4;
+        QCOMPARE_COLOR(At(*g, g->GetBarRect().Right - 1, midY), clBlack);
     }
 
     void lampAndBarColours_data() {
@@ -212,7 +219,7 @@ private slots:
         QCOMPARE_COLOR(g->LampColor(value), colour);
         QCOMPARE_COLOR(At(*g, 11, 11), colour); // the lamp's centre
         QCOMPARE_COLOR(At(*g, 4, 11), clBlack); // its outline
-        QCOMPARE_COLOR(At(*g, g->BarRect.Left + 2, g->BarRect.Top + 4), colour);
+        QCOMPARE_COLOR(At(*g, g->GetBarRect().Left + 2, g->GetBarRect().Top + 4), colour);
     }
 
     void noZonesLightRedAndBlue() {
@@ -259,7 +266,7 @@ private slots:
         QCOMPARE(g->MaxValue, Extended(accepted && !minimum ? limit : 10));
         QCOMPARE(g->YellowZone, Extended(accepted ? 0 : 6));
         QCOMPARE(g->RedZone, Extended(accepted ? 0 : 8));
-        QCOMPARE(g->ScaleFactor, 180 / (g->MaxValue - g->MinValue));
+        QCOMPARE(g->GetScaleFactor(), 180 / (g->MaxValue - g->MinValue));
         g->SetValue(3);
         QCOMPARE_COLOR(At(*g, 11, 11), accepted ? TLineScope::RedLamp : TLineScope::GreenLamp);
     }
@@ -284,22 +291,25 @@ private slots:
         g->SetValue(value);
         QCOMPARE(g->ValueToPixels(value), filled);
         const TColor lamp = g->LampColor(value);
-        const int midY = g->BarRect.Top + 4;
+        const int midY = g->GetBarRect().Top + 4;
         // The filled box has a black 1-pixel outline, so its colour spans filled - 2 pixels.
         int lit = 0;
-        for (int x = g->BarRect.Left; x < g->BarRect.Right; ++x)
+        for (int x = g->GetBarRect().Left; x < g->GetBarRect().Right; ++x)
             lit += At(*g, x, midY) == lamp;
         QCOMPARE(lit, std::max(filled - 2, 0));
         if (filled > 0)
-            QCOMPARE_COLOR(At(*g, g->BarRect.Left + filled - 1, midY), clBlack);
+            QCOMPARE_COLOR(At(*g, g->GetBarRect().Left + filled - 1, midY), clBlack);
         if (filled < g->Length - 1)
-            QCOMPARE_COLOR(At(*g, g->BarRect.Left + std::max(filled, 1), midY),
+            QCOMPARE_COLOR(At(*g, g->GetBarRect().Left + std::max(filled, 1), midY),
                            TLineScope::PanelColor);
     }
 
     void valueToPixelsWithoutScale() {
-        TLineScope g(Fx->Image());
-        g.ScaleFactor = 0;
+        TLineScope g(Fx->Image(), *Dlg);
+        // Limits written directly, past the setters' checks: the next rescale finds no scale.
+        g.MaxValue = g.MinValue;
+        g.SetLength(g.Length);
+        QCOMPARE(g.GetScaleFactor(), 0.0L);
         QCOMPARE(g.ValueToPixels(50), 0);
         QCOMPARE(g.ValueToPixels(100), 0);
     }
@@ -349,7 +359,7 @@ private slots:
         QCOMPARE_COLOR(At(*g, w, h / 2), PictureAt(*g, w, h / 2));
         QCOMPARE_COLOR(At(*g, w / 2, h), PictureAt(*g, w / 2, h));
         if (style == 0) // the bar keeps its own background
-            QCOMPARE_COLOR(At(*g, g->BarRect.Right - 3, g->BarRect.Top + 4),
+            QCOMPARE_COLOR(At(*g, g->GetBarRect().Right - 3, g->GetBarRect().Top + 4),
                            TLineScope::PanelColor);
     }
 
@@ -363,11 +373,11 @@ private slots:
                     n += At(*g, x, y) == clBlack;
             return n;
         };
-        const TRect text = g->ValueTextRect;
+        const TRect text = g->GetValueTextRect();
         QVERIFY(blackIn(text) > 0);
-        const QImage zero = g->DrawBitmap->Image().copy();
+        const QImage zero = g->GetDrawBitmap()->Image().copy();
         g->SetValue(-7.25);
-        QVERIFY(g->DrawBitmap->Image() != zero);
+        QVERIFY(g->GetDrawBitmap()->Image() != zero);
         // Between the lamp and the text there is only panel.
         QCOMPARE(blackIn(Rect(19, 4, 26, text.Bottom)), 0);
     }
@@ -393,15 +403,15 @@ private slots:
         g->SetValue(value);
         ResetDecimalSeparator();
 
-        const int w = g->ClientRect.Width();
-        Bitmap expected(w, g->ClientRect.Height());
+        const int w = g->GetClientRect().Width();
+        Bitmap expected(w, g->GetClientRect().Height());
         Canvas& c = expected.GetCanvas();
         c.Brush.Color = TLineScope::PanelColor;
-        c.FillRect(g->ClientRect);
+        c.FillRect(g->GetClientRect());
         c.Brush.Style = TBrushStyle::bsClear;
         c.TextOut(26, 4, text);
         int differing = 0;
-        for (int y = g->ValueTextRect.Top; y < g->ValueTextRect.Bottom; ++y)
+        for (int y = g->GetValueTextRect().Top; y < g->GetValueTextRect().Bottom; ++y)
             for (int x = 19; x < w - 1; ++x) // from past the lamp to the dark right edge
                 differing += At(*g, x, y) != expected.Pixel(x, y);
         QCOMPARE(differing, 0);
@@ -438,8 +448,8 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(double, yellowAfter);
         QFETCH(double, redAfter);
-        ScriptedDialogs dialogs;
-        TLineScope g(Fx->Image());
+        ScriptedDialogs& dialogs = *Dlg;
+        TLineScope g(Fx->Image(), *Dlg);
         g.SetMinValue(-10);
         g.SetMaxValue(10);
         const QImage before = Fx->Snapshot();
@@ -456,7 +466,7 @@ private slots:
     }
 
     void refusedZoneClearsTheOldOne() {
-        ScriptedDialogs dialogs;
+        ScriptedDialogs& dialogs = *Dlg;
         auto g = Vibrometer(100, 100);
         QVERIFY(dialogs.Calls.empty()); // the console's rows raise no messages
         g->SetRedZone(20);
@@ -543,8 +553,8 @@ private slots:
             for (int x = bounds.Right; x < bounds.Right + 150; ++x)
                 QVERIFY(Fx->Pixel(x, y) == PatternColor(x, y));
         int ink = 0; // the text runs on up to the edge
-        for (int y = bounds.Top + g->ValueTextRect.Top; y < bounds.Top + g->ValueTextRect.Bottom;
-             ++y)
+        for (int y = bounds.Top + g->GetValueTextRect().Top;
+             y < bounds.Top + g->GetValueTextRect().Bottom; ++y)
             for (int x = bounds.Right - 12; x < bounds.Right; ++x)
                 ink += Fx->Pixel(x, y) != PatternColor(x, y);
         QVERIFY(ink > 0);

@@ -22,8 +22,8 @@ constexpr int GY = 50;
 // independently of the gauge: nearest integer, halves to even.
 QPoint Polar(const TRingScope& g, double degrees, int r) {
     const double a = degrees * M_PI / 180.0;
-    return QPoint(g.CentreX + int(std::nearbyint(r * std::cos(a))),
-                  g.CentreY - int(std::nearbyint(r * std::sin(a))));
+    return QPoint(g.GetCentreX() + int(std::nearbyint(r * std::cos(a))),
+                  g.GetCentreY() - int(std::nearbyint(r * std::sin(a))));
 }
 
 // Angle in degrees at which a value lies on the default 1000 scale.
@@ -79,16 +79,16 @@ private slots:
         TRingScope g(Fx->Image(), GX, GY, size);
         QCOMPARE(g.Size, expectedSize);
         QCOMPARE(g.BoundsRect, Rect(GX, GY, GX + expectedSize, GY + expectedSize));
-        QCOMPARE(g.CentreX, expectedSize / 2);
-        QCOMPARE(g.CentreY, expectedSize / 2);
-        QCOMPARE(g.Radius, expectedSize / 2);
-        QCOMPARE(g.TickRadius, expectedSize / 2 - 6);
-        QCOMPARE(g.ValueRadius, expectedSize / 2 - 12);
-        QCOMPARE(g.InnerRadius, expectedSize / 2 - 20);
-        QCOMPARE(g.Background->Width(), expectedSize);
-        QCOMPARE(g.Background->Height(), expectedSize);
-        QCOMPARE(g.DrawBitmap->Width(), expectedSize);
-        QCOMPARE(g.DrawBitmap->PixelFormat(), TPixelFormat::pf24bit);
+        QCOMPARE(g.GetCentreX(), expectedSize / 2);
+        QCOMPARE(g.GetCentreY(), expectedSize / 2);
+        QCOMPARE(g.GetRadius(), expectedSize / 2);
+        QCOMPARE(g.GetTickRadius(), expectedSize / 2 - 6);
+        QCOMPARE(g.GetValueRadius(), expectedSize / 2 - 12);
+        QCOMPARE(g.GetInnerRadius(), expectedSize / 2 - 20);
+        QCOMPARE(g.GetBackground()->Width(), expectedSize);
+        QCOMPARE(g.GetBackground()->Height(), expectedSize);
+        QCOMPARE(g.GetDrawBitmap()->Width(), expectedSize);
+        QCOMPARE(g.GetDrawBitmap()->PixelFormat(), TPixelFormat::pf24bit);
         QVERIFY(g.Visible);
         QVERIFY(g.Transparent);
         QCOMPARE(g.Style, 0);
@@ -101,12 +101,13 @@ private slots:
         QVERIFY(!g.OnAlarm);
         QCOMPARE_COLOR(g.ValueColor, RGB(0, 128, 0));
         // The outer outline touches the square's edges: top centre and left centre.
-        QCOMPARE_COLOR(Fx->Pixel(GX + g.CentreX, GY), clBlack);
-        QCOMPARE_COLOR(Fx->Pixel(GX, GY + g.CentreY), clBlack);
+        QCOMPARE_COLOR(Fx->Pixel(GX + g.GetCentreX(), GY), clBlack);
+        QCOMPARE_COLOR(Fx->Pixel(GX, GY + g.GetCentreY()), clBlack);
         // Nothing is drawn outside the square.
-        QCOMPARE_COLOR(Fx->Pixel(GX - 1, GY + g.CentreY), PatternColor(GX - 1, GY + g.CentreY));
-        QCOMPARE_COLOR(Fx->Pixel(GX + expectedSize, GY + g.CentreY),
-                       PatternColor(GX + expectedSize, GY + g.CentreY));
+        QCOMPARE_COLOR(Fx->Pixel(GX - 1, GY + g.GetCentreY()),
+                       PatternColor(GX - 1, GY + g.GetCentreY()));
+        QCOMPARE_COLOR(Fx->Pixel(GX + expectedSize, GY + g.GetCentreY()),
+                       PatternColor(GX + expectedSize, GY + g.GetCentreY()));
     }
 
     void pictureMadeTwentyFourBit() {
@@ -158,10 +159,10 @@ private slots:
         TRingScope g(Fx->Image(), GX, GY, 110);
         // Black at every tenth degree up to 300 on the mark radius, nothing at 310..350.
         for (int i = 0; i <= 300; i += 10)
-            QVERIFY2(ColourNear(g, Polar(g, i, g.TickRadius), clBlack),
+            QVERIFY2(ColourNear(g, Polar(g, i, g.GetTickRadius()), clBlack),
                      qPrintable(QString("no mark at %1 degrees").arg(i)));
         for (int i = 310; i < 360; i += 10)
-            QVERIFY2(!ColourNear(g, Polar(g, i, g.TickRadius), clBlack),
+            QVERIFY2(!ColourNear(g, Polar(g, i, g.GetTickRadius()), clBlack),
                      qPrintable(QString("a mark at %1 degrees").arg(i)));
     }
 
@@ -178,12 +179,12 @@ private slots:
         QCOMPARE(g.Value, Extended(value));
         const double end = Degrees(value);
         // The 3-pixel pen may sit half a pixel off the nominal radius: look around it.
-        QVERIFY(ColourNear(g, Polar(g, 5, g.ValueRadius), g.ValueColor));
-        QVERIFY(ColourNear(g, Polar(g, end - 4, g.ValueRadius), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, 5, g.GetValueRadius()), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, end - 4, g.GetValueRadius()), g.ValueColor));
         // Well past the end, around the rest of the circle, no value colour at all.
         for (int step = 0; end + 8 + step < 355; ++step) {
             const double a = end + 8 + step;
-            for (int r = g.ValueRadius - 2; r <= g.ValueRadius + 2; ++r)
+            for (int r = g.GetValueRadius() - 2; r <= g.GetValueRadius() + 2; ++r)
                 QVERIFY2(
                     At(g, a, r) != g.ValueColor,
                     qPrintable(QString("value colour at %1 degrees, radius %2").arg(a).arg(r)));
@@ -237,7 +238,7 @@ private slots:
         for (int r : {20, 38, 41})
             QVERIFY2(ColourNear(g, Polar(g, end, r), clBlue),
                      qPrintable(QString("no pointer at radius %1").arg(r)));
-        QVERIFY(!ColourNear(g, Polar(g, end, g.Radius - 4), clBlue));
+        QVERIFY(!ColourNear(g, Polar(g, end, g.GetRadius() - 4), clBlue));
         QCOMPARE(CountInGauge(g, g.ValueColor) > 0, true); // the sector's outline
     }
 
@@ -326,11 +327,11 @@ private slots:
         Canvas& c = expected.GetCanvas();
         c.Brush.Style = TBrushStyle::bsClear;
         c.Font.Bold = true;
-        c.TextOut(g.CentreX - 24, g.CentreY - 5, text);
+        c.TextOut(g.GetCentreX() - 24, g.GetCentreY() - 5, text);
         const int h = c.TextHeight(QStringLiteral("0"));
         int differing = 0, ink = 0;
-        for (int y = g.CentreY - 5; y < g.CentreY - 5 + std::min(h, 13); ++y)
-            for (int x = g.CentreX - 24; x < g.CentreX + 25; ++x) {
+        for (int y = g.GetCentreY() - 5; y < g.GetCentreY() - 5 + std::min(h, 13); ++y)
+            for (int x = g.GetCentreX() - 24; x < g.GetCentreX() + 25; ++x) {
                 differing += Fx->Pixel(GX + x, GY + y) != expected.Pixel(x, y);
                 ink += expected.Pixel(x, y) == clBlack;
             }
@@ -359,16 +360,16 @@ private slots:
         Canvas& c = expected.GetCanvas();
         c.Brush.Style = TBrushStyle::bsClear;
         c.Font.Bold = bold;
-        c.TextOut(g.CentreX - 24, g.CentreY + dy, text);
+        c.TextOut(g.GetCentreX() - 24, g.GetCentreY() + dy, text);
         Bitmap other(110, 110); // the same text in the other weight must not pass
         Canvas& o = other.GetCanvas();
         o.Brush.Style = TBrushStyle::bsClear;
         o.Font.Bold = !bold;
-        o.TextOut(g.CentreX - 24, g.CentreY + dy, text);
+        o.TextOut(g.GetCentreX() - 24, g.GetCentreY() + dy, text);
         const int h = std::min(c.TextHeight(QStringLiteral("0")), 13);
         int differing = 0, differingOther = 0;
-        for (int y = g.CentreY + dy; y < g.CentreY + dy + h; ++y)
-            for (int x = g.CentreX - 24; x < g.CentreX + 25; ++x) {
+        for (int y = g.GetCentreY() + dy; y < g.GetCentreY() + dy + h; ++y)
+            for (int x = g.GetCentreX() - 24; x < g.GetCentreX() + 25; ++x) {
                 differing += Fx->Pixel(GX + x, GY + y) != expected.Pixel(x, y);
                 differingOther += Fx->Pixel(GX + x, GY + y) != other.Pixel(x, y);
             }
@@ -392,7 +393,7 @@ private slots:
         TRingScope g(Fx->Image(), GX, GY, 110);
         g.SetValue(450);
         const QImage before = Fx->Snapshot();
-        const QImage composedBefore = g.DrawBitmap->Image().copy();
+        const QImage composedBefore = g.GetDrawBitmap()->Image().copy();
         switch (call) {
         case 0:
             g.SetMaxValue(0);
@@ -424,7 +425,7 @@ private slots:
         QCOMPARE(g.RedZone, 800.0L);
         QCOMPARE(g.Value, 450.0L);
         QVERIFY(Fx->Snapshot() == before);
-        QVERIFY(g.DrawBitmap->Image() == composedBefore);
+        QVERIFY(g.GetDrawBitmap()->Image() == composedBefore);
     }
 
     void acceptedMaxValueRedraws() {
@@ -437,8 +438,8 @@ private slots:
         QCOMPARE(g.RedZone, 800.0L);
         QVERIFY(Fx->Snapshot() != before);
         // 500 of 2000 now lies at 75 degrees.
-        QVERIFY(ColourNear(g, Polar(g, 70, g.ValueRadius), g.ValueColor));
-        QVERIFY(!ColourNear(g, Polar(g, 85, g.ValueRadius), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, 70, g.GetValueRadius()), g.ValueColor));
+        QVERIFY(!ColourNear(g, Polar(g, 85, g.GetValueRadius()), g.ValueColor));
     }
 
     void loweredMaxValueStopsAtTheTop() {
@@ -446,11 +447,11 @@ private slots:
         g.SetValue(900);
         g.SetMaxValue(500); // value and zones now lie above the top of the scale
         QCOMPARE(g.Value, 900.0L);
-        QVERIFY(ColourNear(g, Polar(g, 295, g.ValueRadius), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, 295, g.GetValueRadius()), g.ValueColor));
         // Between the bands' round caps (13 degrees past the top of the scale, and as much
         // before its start at three o'clock) the empty sector stays empty.
         for (int a = 315; a < 346; ++a) {
-            QVERIFY(At(g, a, g.ValueRadius) != g.ValueColor);
+            QVERIFY(At(g, a, g.GetValueRadius()) != g.ValueColor);
             QCOMPARE_COLOR(At(g, a, 45), PictureAt(g, a, 45)); // the empty sector stays empty
         }
         // Every zone start is above 500: the whole scale reads green.
@@ -503,8 +504,8 @@ private slots:
         QVERIFY(Fx->Snapshot() == start); // no redraw inside a window
         g.SetValue(900);
         QCOMPARE(g.Value, 500.0L);
-        QVERIFY(ColourNear(g, Polar(g, Degrees(500) - 4, g.ValueRadius), g.ValueColor));
-        QVERIFY(!ColourNear(g, Polar(g, Degrees(500) + 10, g.ValueRadius), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, Degrees(500) - 4, g.GetValueRadius()), g.ValueColor));
+        QVERIFY(!ColourNear(g, Polar(g, Degrees(500) + 10, g.GetValueRadius()), g.ValueColor));
         QCOMPARE(g.SampleCount, 0);
         QCOMPARE(g.SampleSum, 0.0L);
     }
@@ -585,7 +586,7 @@ private slots:
         QCOMPARE(g.Value, 300.0L);
         QVERIFY(Fx->Snapshot() == original);
         g.SetVisible(true);
-        QVERIFY(ColourNear(g, Polar(g, Degrees(300) - 4, g.ValueRadius), g.ValueColor));
+        QVERIFY(ColourNear(g, Polar(g, Degrees(300) - 4, g.GetValueRadius()), g.ValueColor));
     }
 
     void showingTakesAFreshCopy() {
@@ -706,9 +707,9 @@ private slots:
         g.SetStyle(std::uint8_t(style));
         g.SetValue(1); // 0.3 degrees
         QCOMPARE(g.Value, 1.0L);
-        QCOMPARE(g.PointAt(g.ValueAngle(1), g.ValueRadius), QPoint(55 + 43, 55));
+        QCOMPARE(g.PointAt(g.ValueAngle(1), g.GetValueRadius()), QPoint(55 + 43, 55));
         for (double a : {90.0, 180.0, 270.0}) {
-            for (int r = g.ValueRadius - 2; r <= g.ValueRadius + 2; ++r)
+            for (int r = g.GetValueRadius() - 2; r <= g.GetValueRadius() + 2; ++r)
                 QVERIFY2(At(g, a, r) != g.ValueColor,
                          qPrintable(QString("value colour at %1 degrees").arg(a)));
             QCOMPARE_COLOR(At(g, a, 25), PictureAt(g, a, 25)); // no sector fill either
@@ -733,7 +734,7 @@ private slots:
         auto g = std::make_unique<TRingScope>(Fx->Image(), GX, GY, INT32_MAX - 1);
         QCOMPARE(g->Size, INT32_MAX - 1);
         QCOMPARE(g->BoundsRect, Rect(GX, GY, INT32_MAX, INT32_MAX));
-        QCOMPARE(g->Radius, (INT32_MAX - 1) / 2);
+        QCOMPARE(g->GetRadius(), (INT32_MAX - 1) / 2);
         g->SetValue(500);
         g->SetStyle(1);
         g->SetVisible(true);

@@ -236,7 +236,7 @@ void TestImgLoadSave01::init() {
             old.SetPixel(x, y, RGB(10 * x, 20 * y, 99));
     Image->SetPictureBitmap(old);
     OldPicture = Image->PictureBitmap()->Image();
-    Loader = std::make_unique<TLoadSaveImage>(0, 0);
+    Loader = std::make_unique<TLoadSaveImage>(*Script, 0, 0);
 }
 
 void TestImgLoadSave01::cleanup() {
@@ -256,7 +256,7 @@ void TestImgLoadSave01::createDefaults_data() {
 void TestImgLoadSave01::createDefaults() {
     QFETCH(int, a);
     QFETCH(int, b);
-    TLoadSaveImage loader(a, b);
+    TLoadSaveImage loader(*Script, a, b);
     const QString filter = QStringLiteral("JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg | BMP (*.bmp)|*.bmp");
     QVERIFY(loader.FileDir.isEmpty());
     QVERIFY(loader.OpenDialog && loader.SaveDialog);

@@ -121,7 +121,7 @@ void TestPictureLimits::init() {
     old.SetPixel(3, 2, RGB(200, 30, 90));
     Image->SetPictureBitmap(old);
     OldPicture = Image->PictureBitmap()->Image();
-    Loader = std::make_unique<TLoadSaveImage>(0, 0);
+    Loader = std::make_unique<TLoadSaveImage>(*Script, 0, 0);
 }
 
 void TestPictureLimits::cleanup() {
@@ -193,6 +193,7 @@ void TestPictureLimits::refusedFromHeaders() {
 void TestPictureLimits::bitmapSizeLimit_data() {
     QTest::addColumn<QByteArray>("headers");
     QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("size");
     struct Case {
         const char* Name;
         int Width;
@@ -213,14 +214,18 @@ void TestPictureLimits::bitmapSizeLimit_data() {
     for (const Case& c : cases)
         for (bool fourBits : {false, true})
             QTest::addRow("%s, %s", c.Name, fourBits ? "RLE4" : "RLE8")
-                << DeclaredRleBmp(c.Width, c.Height, fourBits) << c.Fits;
+                << DeclaredRleBmp(c.Width, c.Height, fourBits) << c.Fits
+                << QStringLiteral("%1 x %2").arg(c.Width).arg(c.Height);
 }
 
 void TestPictureLimits::bitmapSizeLimit() {
     QFETCH(QByteArray, headers);
     QFETCH(bool, fits);
-    const TPictureCheck check = CheckBmpFile(headers);
-    QCOMPARE(check.Verdict, fits ? TPictureVerdict::Whole : TPictureVerdict::TooLarge);
+    QFETCH(QString, size);
+    // Taken whole, or refused as too large: the reason the box would give for that size.
+    const TStatus check = CheckBmpFile(headers);
+    QCOMPARE(check.Ok(), fits);
+    QCOMPARE(check.Reason(), fits ? QString() : TooLarge(qPrintable(size)));
 }
 
 // Real pictures as long as a side may be load whole.

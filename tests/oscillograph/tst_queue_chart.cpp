@@ -24,9 +24,9 @@ namespace {
 
 std::vector<Extended> Walk(TQueue1& q) {
     std::vector<Extended> out;
-    if (q.Seek('H')) {
+    if (q.Seek(TSeekMode::Head)) {
         out.push_back(q.Current());
-        while (q.Seek('N'))
+        while (q.Seek(TSeekMode::Next))
             out.push_back(q.Current());
     }
     return out;
@@ -114,17 +114,17 @@ private slots:
     // ---- the sample queue ----
 
     void queueCreateDefaults() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         QVERIFY(!q.Head && q.Tail == nullptr && q.Cursor == nullptr);
         QCOMPARE(q.Count, 0);
         QCOMPARE(q.Capacity, 10);
         QCOMPARE(double(q.Current()), 0.0);
-        QVERIFY(!q.Seek('H'));
-        QVERIFY(!q.Seek('N'));
+        QVERIFY(!q.Seek(TSeekMode::Head));
+        QVERIFY(!q.Seek(TSeekMode::Next));
     }
 
     void queueKeepsNewest() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.SetCapacity(50);
         for (int i = 1; i <= 51; ++i)
             q.Add(i);
@@ -141,13 +141,13 @@ private slots:
     }
 
     void queueAppendCursor() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Append(7);
         QVERIFY(q.Cursor == q.Head.get());
         QCOMPARE(double(q.Current()), 7.0); // at once, without a Seek
         q.Append(8);
         QCOMPARE(double(q.Current()), 7.0); // the cursor stays on the first node
-        QVERIFY(q.Seek('N'));
+        QVERIFY(q.Seek(TSeekMode::Next));
         QCOMPARE(double(q.Current()), 8.0);
         q.Append(9);
         QCOMPARE(double(q.Current()), 8.0);
@@ -155,7 +155,7 @@ private slots:
     }
 
     void queueAppendHasNoCapacityCheck() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         for (int i = 0; i < 15; ++i)
             q.Append(i);
         QCOMPARE(q.Count, 15);
@@ -163,17 +163,17 @@ private slots:
     }
 
     void queueRemoveHeadUnderCursor() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(1);
         q.Add(2);
         q.Add(3);
-        QVERIFY(q.Seek('H'));
+        QVERIFY(q.Seek(TSeekMode::Head));
         q.RemoveHead();
         QVERIFY(q.Cursor == q.Head.get());
         QCOMPARE(double(q.Current()), 2.0);
         QCOMPARE(q.Count, 2);
         // A cursor elsewhere is left alone.
-        QVERIFY(q.Seek('N'));
+        QVERIFY(q.Seek(TSeekMode::Next));
         q.RemoveHead();
         QCOMPARE(double(q.Current()), 3.0);
         QCOMPARE(q.Count, 1);
@@ -181,7 +181,7 @@ private slots:
     }
 
     void queueRemoveOnlyNode() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(5);
         q.RemoveHead();
         QVERIFY(!q.Head && q.Tail == nullptr && q.Cursor == nullptr);
@@ -192,7 +192,7 @@ private slots:
     }
 
     void queueAlarmWhenCountOutOfStep() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(1);
         q.Add(2);
         q.Count = 1; // the bookkeeping has gone wrong
@@ -207,14 +207,14 @@ private slots:
     }
 
     void queueSeekAfterWalk() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(1);
         q.Add(2);
         QCOMPARE(int(Walk(q).size()), 2);
-        QVERIFY(!q.Seek('N'));
-        QVERIFY(!q.Seek('N'));
+        QVERIFY(!q.Seek(TSeekMode::Next));
+        QVERIFY(!q.Seek(TSeekMode::Next));
         QCOMPARE(double(q.Current()), 0.0);
-        QVERIFY(q.Seek('H'));
+        QVERIFY(q.Seek(TSeekMode::Head));
         QCOMPARE(double(q.Current()), 1.0);
     }
 
@@ -226,14 +226,14 @@ private slots:
     }
     void queueSeekUnknownKind() {
         QFETCH(char, kind);
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(1);
         q.Add(2);
         q.Add(3);
-        QVERIFY(q.Seek('H'));
-        QVERIFY(q.Seek('N'));
+        QVERIFY(q.Seek(TSeekMode::Head));
+        QVERIFY(q.Seek(TSeekMode::Next));
         TItem1* before = q.Cursor;
-        QVERIFY(!q.Seek(kind));
+        QVERIFY(!q.Seek(TSeekMode(kind)));
         QVERIFY(q.Cursor == before);
         QCOMPARE(double(q.Current()), 2.0);
     }
@@ -251,7 +251,7 @@ private slots:
         QFETCH(int, n);
         QFETCH(int, capacity);
         QFETCH(int, count);
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.Add(1);
         q.Add(2);
         q.Add(3);
@@ -264,7 +264,7 @@ private slots:
     }
 
     void queueClearKeepsCapacity() {
-        TQueue1 q;
+        TQueue1 q(*Dlg);
         q.SetCapacity(4);
         for (int i = 0; i < 6; ++i)
             q.Add(i);
@@ -288,7 +288,7 @@ private slots:
     void createGeometry() {
         QFETCH(TRect, rect);
         QFETCH(QRect, panel);
-        TOscillograph osc(Parent.get(), rect);
+        TOscillograph osc(Parent.get(), rect, *Dlg);
         QCOMPARE(osc.Panel->parentWidget(), Parent.get());
         QCOMPARE(osc.Panel->geometry(), panel);
         QCOMPARE(osc.BoundsRect, (TRect{panel.x(), panel.y(), panel.x() + panel.width(),
@@ -297,27 +297,27 @@ private slots:
         const int ph = panel.height();
         QCOMPARE(osc.Image->parentWidget(), osc.Panel.get());
         QCOMPARE(osc.Image->geometry(), QRect(2, 20, pw - 4, ph - 40));
-        QCOMPARE(osc.DrawBitmap->Width(), pw - 4);
-        QCOMPARE(osc.DrawBitmap->Height(), ph - 40);
-        QCOMPARE(osc.DrawBitmap->PixelFormat(), TPixelFormat::pf24bit);
+        QCOMPARE(osc.GetDrawBitmap()->Width(), pw - 4);
+        QCOMPARE(osc.GetDrawBitmap()->Height(), ph - 40);
+        QCOMPARE(osc.GetDrawBitmap()->PixelFormat(), TPixelFormat::pf24bit);
         QCOMPARE(osc.ValueLabel->geometry(), QRect(2, ph - 18, pw - 4, 16));
-        QCOMPARE(osc.TitleLabel->geometry(), QRect(2, 3, pw - 4, 16));
+        QCOMPARE(osc.GetTitleLabel()->geometry(), QRect(2, 3, pw - 4, 16));
         QVERIFY(!osc.Panel->isHidden());
     }
 
     void createDefaults() {
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         QCOMPARE(osc.Title, QString());
         QCOMPARE(osc.Units, QString());
         QCOMPARE(double(osc.ScaleMax), 100.0);
         QCOMPARE(double(osc.ScaleStep), 20.0);
-        QCOMPARE(osc.Capacity, 50);
+        QCOMPARE(osc.GetCapacity(), 50);
         QCOMPARE(osc.Queue->Capacity, 50);
         QCOMPARE(osc.Queue->Count, 0);
         QCOMPARE(osc.GridStepX, 10);
-        QVERIFY(!osc.DigitalView && !osc.IncrementMode && osc.ZonesOn && !osc.Recording);
+        QVERIFY(!osc.DigitalView && !osc.IncrementMode && osc.ZonesOn && !osc.GetRecording());
         QCOMPARE(double(osc.LastValue), 0.0);
-        QCOMPARE(osc.PointIndex, 0);
+        QCOMPARE(osc.GetPointIndex(), 0);
         QCOMPARE(osc.CurveColor, RGB(0, 255, 0));
         QCOMPARE(osc.BackColor, RGB(64, 64, 64));
         QCOMPARE(osc.GridColor, RGB(128, 128, 128));
@@ -327,17 +327,17 @@ private slots:
         QCOMPARE(osc.YellowColor, RGB(255, 255, 0));
         QCOMPARE(osc.RedColor, RGB(255, 0, 0));
         QCOMPARE(osc.RecordPoints, 200);
-        QCOMPARE(osc.RecordedCount, 0);
-        QVERIFY(osc.RecordLines && osc.RecordLines->isEmpty());
-        QCOMPARE(osc.TitleLabel->text(), QString());
+        QCOMPARE(osc.GetRecordedCount(), 0);
+        QVERIFY(osc.GetRecordLines() && osc.GetRecordLines()->isEmpty());
+        QCOMPARE(osc.GetTitleLabel()->text(), QString());
         QCOMPARE(osc.ValueLabel->text(), QString());
         // The bitmap is cleared to the background, but the chart shows nothing yet.
-        QCOMPARE(osc.DrawBitmap->Pixel(100, 40), osc.BackColor);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(100, 40), osc.BackColor);
         QVERIFY(osc.Image->PictureBitmap() == nullptr);
     }
 
     void menuItems() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         QCOMPARE(osc.Menu->objectName(), QStringLiteral("Menu"));
         QCOMPARE(osc.Menu->parent(), osc.Image.get());
         QCOMPARE(osc.Image->PopupMenu(), osc.Menu.get());
@@ -371,7 +371,7 @@ private slots:
         // Made first, so that it outlives the menu that uses it.
         std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         QVERIFY(fusion);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.Menu->setStyle(fusion.get());
         osc.Menu->ensurePolished();
         QAction* sep = MenuItem(osc, "M_SEP");
@@ -383,7 +383,7 @@ private slots:
 
     void rightClickPopsUpMenu() {
         Parent->show();
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         QVERIFY(!osc.Menu->isVisible());
         QTest::mouseClick(osc.Image.get(), Qt::RightButton, {}, QPoint(60, 40));
         QTRY_VERIFY(osc.Menu->isVisible());
@@ -391,7 +391,7 @@ private slots:
     }
 
     void freeRemovesPanel() {
-        auto osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        auto osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         QPointer<QFrame> panel = osc->Panel.get();
         QPointer<QMenu> menu = osc->Menu.get();
         osc.reset();
@@ -401,7 +401,7 @@ private slots:
     }
 
     void freeAfterParentIsGone() {
-        auto osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        auto osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         QPointer<QFrame> panel = osc->Panel.get();
         QPointer<QMenu> menu = osc->Menu.get();
         Parent.reset(); // the parent takes the panel and its controls with it
@@ -423,14 +423,14 @@ private slots:
     }
     void traceMapping() {
         QFETCH(double, value);
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         osc.ZonesOn = false;
         const int w = 246, h = 80;
         std::vector<Extended> samples(50, 0);
         samples[48] = value;
         samples[49] = value;
         Feed(osc, samples);
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         const int y = ExpectedY(h, 100, value);
         const int x0 = ExpectedX(w, 48), x1 = ExpectedX(w, 49);
         QCOMPARE(x0, 233);
@@ -440,7 +440,7 @@ private slots:
         QVERIFY(b.Pixel(x1, y) != osc.CurveColor); // lines leave out their end pixel
         QVERIFY(b.Pixel(x0 + 2, y + 1) != osc.CurveColor);
         QVERIFY(b.Pixel(x0 + 2, y - 1) != osc.CurveColor);
-        QCOMPARE(osc.PointIndex, 50);
+        QCOMPARE(osc.GetPointIndex(), 50);
         QCOMPARE(double(osc.LastValue), value);
         // The image shows what was drawn.
         QVERIFY(osc.Image->PictureBitmap() != nullptr);
@@ -448,37 +448,37 @@ private slots:
     }
 
     void traceOnSmallerScale() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}); // 296 x 160
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg); // 296 x 160
         osc.SetScaleMax(3);
         osc.ZonesOn = false;
         Feed(osc, {-1.3, -1.3, -1.3});
         const int y = ExpectedY(160, 3, -1.3);
         QCOMPARE(y, 80 + 34);
         const int x1 = ExpectedX(296, 1), x2 = ExpectedX(296, 2);
-        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(296, 0) + 1, y), osc.CurveColor);
-        QCOMPARE(osc.DrawBitmap->Pixel(x1 + 1, y), osc.CurveColor);
-        QVERIFY(osc.DrawBitmap->Pixel(x2, y) != osc.CurveColor);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(ExpectedX(296, 0) + 1, y), osc.CurveColor);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(x1 + 1, y), osc.CurveColor);
+        QVERIFY(osc.GetDrawBitmap()->Pixel(x2, y) != osc.CurveColor);
     }
 
     void oneSampleShowsGridOnly() {
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         Feed(osc, {50});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         QVERIFY(!AnyPixel(b, osc.CurveColor, 0, 0, b.Width(), b.Height()));
         QCOMPARE(b.Pixel(20, 40), osc.GridColor); // zero line
         QCOMPARE(b.Pixel(60, 70), osc.GridColor); // a vertical line
-        QCOMPARE(osc.PointIndex, 1);
+        QCOMPARE(osc.GetPointIndex(), 1);
         QCOMPARE(double(osc.LastValue), 50.0);
     }
 
     void fiftyFirstSampleShifts() {
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         osc.ZonesOn = false;
         std::vector<Extended> samples(50, 0);
         samples[1] = 60; // points 1 and 2 hold a flat run at y = 16
         samples[2] = 60;
         Feed(osc, samples);
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         const int y = ExpectedY(80, 100, 60);
         QCOMPARE(b.Pixel(ExpectedX(246, 1) + 2, y), osc.CurveColor);
         QVERIFY(b.Pixel(ExpectedX(246, 0) + 1, y) != osc.CurveColor);
@@ -513,7 +513,7 @@ private slots:
         QFETCH(double, red);
         QFETCH(double, value);
         QFETCH(int, colour);
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         if (!zones) {
             MenuItem(osc, "M_ZONE")->trigger();
             QVERIFY(!osc.ZonesOn);
@@ -523,8 +523,8 @@ private slots:
         Feed(osc, {value, value, value});
         const TColor expected[] = {osc.CurveColor, osc.YellowColor, osc.RedColor};
         const int y = ExpectedY(80, 100, value);
-        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 0) + 2, y), expected[colour]);
-        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(ExpectedX(246, 0) + 2, y), expected[colour]);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
     }
 
     // The default levels are exactly 70 and 90: a sample right at a level takes its colour
@@ -540,20 +540,20 @@ private slots:
     void defaultLevelsAreExact() {
         QFETCH(double, value);
         QFETCH(int, colour);
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         QVERIFY(osc.YellowLevel == Extended(70));
         QVERIFY(osc.RedLevel == Extended(90));
         Feed(osc, {value, value, value});
         const TColor expected[] = {osc.CurveColor, osc.YellowColor, osc.RedColor};
         const int y = ExpectedY(80, 100, value);
-        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 0) + 2, y), expected[colour]);
-        QCOMPARE(osc.DrawBitmap->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(ExpectedX(246, 0) + 2, y), expected[colour]);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(ExpectedX(246, 1) + 2, y), expected[colour]);
     }
 
     void segmentTakesColourOfItsEnd() {
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         Feed(osc, {10, 10, 80, 80, 10, 10});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         const int low = ExpectedY(80, 100, 10), high = ExpectedY(80, 100, 80);
         QCOMPARE(b.Pixel(ExpectedX(246, 0) + 1, low), osc.CurveColor);
         QCOMPARE(b.Pixel(ExpectedX(246, 2) + 1, high), osc.YellowColor);
@@ -567,13 +567,13 @@ private slots:
     }
     void digitalView() {
         QFETCH(bool, digital);
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         if (digital) {
             MenuItem(osc, "M_DIGIT")->trigger();
             QVERIFY(osc.DigitalView);
         }
         Feed(osc, {10, 80});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         const int x0 = ExpectedX(246, 0), x1 = ExpectedX(246, 1);             // 50 and 53
         const int y10 = ExpectedY(80, 100, 10), y80 = ExpectedY(80, 100, 80); // 36 and 8
         if (digital) {
@@ -596,11 +596,11 @@ private slots:
     }
     void extremeSamplesAreClipped() {
         QFETCH(double, scale);
-        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60});
+        TOscillograph osc(Parent.get(), TRect{10, 10, 110, 60}, *Dlg);
         osc.SetScaleMax(scale);
         osc.ClearHistory();
         Feed(osc, {1e30, 1e30, -1e30, -1e30, 0, 1e-11});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         // Off the chart on both sides: the flat runs leave no pixel, the jump between them
         // crosses the whole height in red.
         QVERIFY(!AnyPixel(b, osc.RedColor, ExpectedX(246, 0), 0, ExpectedX(246, 1), 80));
@@ -626,11 +626,11 @@ private slots:
         QFETCH(double, scale);
         QFETCH(QString, format);
         // A tall chart keeps the label boxes apart: 296 x 400, lines every 40 pixels.
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}, *Dlg);
         if (scale != 100.0)
             osc.SetScaleMax(scale);
         osc.ClearHistory();
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         QCOMPARE(b.Height(), 400);
 
         // The same texts drawn the same way on a blank bitmap of the same colours.
@@ -687,10 +687,10 @@ private slots:
         QFETCH(double, scale);
         QFETCH(QChar, sep);
         SetDecimalSeparator(sep);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}); // 296 x 400, lines 40 apart
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}, *Dlg); // 296 x 400, lines 40 apart
         osc.SetScaleMax(scale);
         osc.ClearHistory();
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         Bitmap measure(8, 8);
         Canvas& c = measure.GetCanvas();
         c.Font.Name = QStringLiteral("Tahoma");
@@ -739,9 +739,9 @@ private slots:
     }
 
     void gridLines() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}, *Dlg);
         osc.ClearHistory();
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         // Horizontal lines at 0, +-20 ... +-100 only; nothing between the grid places.
         for (int v = -80; v <= 100; v += 20)
             QCOMPARE(b.Pixel(100, ExpectedY(400, 100, v)), osc.GridColor);
@@ -774,11 +774,11 @@ private slots:
     void gridFinishesWithAnyStep() {
         QFETCH(double, step);
         QFETCH(bool, onlyZero);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}, *Dlg);
         osc.ScaleStep = step;
         osc.ClearHistory();
         Feed(osc, {5, 6});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         QCOMPARE(b.Pixel(100, 200), osc.GridColor); // the zero line is always there
         QCOMPARE(b.Pixel(50, 300), osc.GridColor);  // and so are the vertical lines
         const bool lineAt50 = b.Pixel(100, ExpectedY(400, 100, 50)) == osc.GridColor;
@@ -791,9 +791,9 @@ private slots:
     }
 
     void gridFollowsOwnerChanges() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 440}, *Dlg);
         Feed(osc, {5, 6});
-        const Bitmap& b = *osc.DrawBitmap;
+        const Bitmap& b = *osc.GetDrawBitmap();
         const int y20 = ExpectedY(400, 100, 20), y50 = ExpectedY(400, 100, 50);
         QCOMPARE(b.Pixel(105, y20), osc.GridColor);
         QCOMPARE(b.Pixel(105, y50), osc.BackColor);
@@ -829,11 +829,11 @@ private slots:
     }
 
     void gridWithZeroColumnStep() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.GridStepX = 0;
         osc.ClearHistory();
-        QCOMPARE(osc.DrawBitmap->Pixel(50, 10), osc.GridColor);
-        QCOMPARE(osc.DrawBitmap->Pixel(60, 10), osc.BackColor);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(50, 10), osc.GridColor);
+        QCOMPARE(osc.GetDrawBitmap()->Pixel(60, 10), osc.BackColor);
     }
 
     // ---- scale, title, value line ----
@@ -850,7 +850,7 @@ private slots:
     void setScaleMaxFloor() {
         QFETCH(double, v);
         QFETCH(double, scale);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.SetScaleMax(v);
         QCOMPARE(double(osc.ScaleMax), scale);
         QCOMPARE(double(osc.ScaleStep), scale / 5);
@@ -861,7 +861,7 @@ private slots:
     // The floor is the extended 1e-10 itself: a scale of exactly that is kept, not raised to the
     // slightly larger double nearest 1e-10.
     void setScaleMaxFloorIsExtended() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.SetScaleMax(0);
         QVERIFY(osc.ScaleMax == 1e-10L);
         QVERIFY(osc.ScaleStep == 1e-10L / 5);
@@ -872,7 +872,7 @@ private slots:
     }
 
     void setScaleMaxClearsButShowsNothing() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.ClearHistory();
         const QImage before = osc.Image->PictureBitmap()->Image();
         osc.SetScaleMax(50);
@@ -888,10 +888,10 @@ private slots:
     }
 
     void setTitle() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.SetTitle(QStringLiteral("Виброметр 1"));
         QCOMPARE(osc.Title, QStringLiteral("  Виброметр 1"));
-        QCOMPARE(osc.TitleLabel->text(), QStringLiteral("  Виброметр 1"));
+        QCOMPARE(osc.GetTitleLabel()->text(), QStringLiteral("  Виброметр 1"));
     }
 
     void valueLine_data() {
@@ -902,7 +902,7 @@ private slots:
     void valueLine() {
         QFETCH(QChar, sep);
         SetDecimalSeparator(sep);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         osc.Units = QStringLiteral("мм/с");
         osc.AddValue(1.5);
         QCOMPARE(osc.ValueLabel->text(),
@@ -918,7 +918,7 @@ private slots:
     }
 
     void incrementAfterClearHistory() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         MenuItem(osc, "M_INC")->trigger();
         osc.AddValue(4); // nothing drawn yet: taken against 0
         QCOMPARE(osc.ValueLabel->text(), QStringLiteral(" Текущее приращение :  4.000 "));
@@ -938,9 +938,9 @@ private slots:
     }
     void menuSwitchesDoNotRedraw() {
         QFETCH(QString, name);
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         Feed(osc, {10, 80, 95, 20});
-        const QImage drawn = osc.DrawBitmap->Image();
+        const QImage drawn = osc.GetDrawBitmap()->Image();
         const QImage shown = osc.Image->PictureBitmap()->Image();
         QAction* item = osc.Menu->findChild<QAction*>(name);
         bool* sw = name == "M_ZONE"    ? &osc.ZonesOn
@@ -951,7 +951,7 @@ private slots:
         item->trigger();
         QCOMPARE(*sw, !start);
         QCOMPARE(item->isChecked(), !start);
-        QCOMPARE(osc.DrawBitmap->Image(), drawn);
+        QCOMPARE(osc.GetDrawBitmap()->Image(), drawn);
         QCOMPARE(osc.Image->PictureBitmap()->Image(), shown);
         item->trigger();
         QCOMPARE(*sw, start);
@@ -962,9 +962,9 @@ private slots:
     }
 
     void separatorDoesNothing() {
-        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph osc(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         MenuItem(osc, "M_SEP")->trigger();
-        QVERIFY(osc.ZonesOn && !osc.DigitalView && !osc.IncrementMode && !osc.Recording);
+        QVERIFY(osc.ZonesOn && !osc.DigitalView && !osc.IncrementMode && !osc.GetRecording());
         QVERIFY(Dlg->Calls.empty());
     }
 

@@ -57,7 +57,7 @@ private slots:
         Dlg = std::make_unique<ScriptedDialogs>();
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(Dir->isValid());
-        Osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        Osc = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         Osc->SetTitle(QStringLiteral("Виброметр 1"));
     }
     void cleanup() {
@@ -71,24 +71,24 @@ private slots:
     void twoHundredPoints() {
         const QString name = Dir->filePath(QStringLiteral("osc.txt"));
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
-        QVERIFY(Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0); // armed: nothing recorded before the first sample
+        QVERIFY(Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0); // armed: nothing recorded before the first sample
         for (int i = 0; i < 199; ++i) {
             Osc->AddValue(i * 0.5);
             Osc->Repaint();
         }
         QCOMPARE(SaveCalls(*Dlg), 0);
-        QCOMPARE(Osc->RecordedCount, 199);
+        QCOMPARE(Osc->GetRecordedCount(), 199);
         Dlg->AnswerText(name);
         Osc->AddValue(99.5); // the 200th sample ends the recording
-        QVERIFY(!Osc->Recording);
-        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
+        QVERIFY(!Osc->GetRecording());
+        QVERIFY(!Osc->GetTitleLabel()->RecordingMarkShown());
         QCOMPARE(SaveCalls(*Dlg), 0);      // not inside the reading that ended it
         QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(SaveCalls(*Dlg), 1);
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
-        QVERIFY(Osc->RecordLines->isEmpty());
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
+        QVERIFY(Osc->GetRecordLines()->isEmpty());
         const QByteArray bytes = ReadAll(name);
         const QList<QByteArray> lines = CrLfLines(bytes);
         QCOMPARE(lines.size(), 203);
@@ -103,8 +103,8 @@ private slots:
         QVERIFY(Dlg->MessageTexts().isEmpty());
         // The next samples are not recorded.
         Osc->AddValue(1);
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
     }
 
     void headerBytes() {
@@ -168,7 +168,7 @@ private slots:
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
         Osc->AddValue(10);
         QCOMPARE(SaveCalls(*Dlg), 0); // the first point never ends a recording
-        QVERIFY(Osc->Recording);
+        QVERIFY(Osc->GetRecording());
         const QString name = Dir->filePath(QStringLiteral("s.txt"));
         Dlg->AnswerText(name);
         Osc->AddValue(11);
@@ -188,14 +188,14 @@ private slots:
             Osc->AddValue(i);
         Dlg->AnswerText(QStringLiteral("3"));
         MenuItem(*Osc, "M_SET_PNT")->trigger();
-        QVERIFY(Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 5);
+        QVERIFY(Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 5);
         const QString name = Dir->filePath(QStringLiteral("l.txt"));
         Dlg->AnswerText(name);
         Osc->AddValue(5);
         QCoreApplication::processEvents(); // the save dialog opens from the event loop
         QCOMPARE(SaveCalls(*Dlg), 1);
-        QVERIFY(!Osc->Recording);
+        QVERIFY(!Osc->GetRecording());
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[8], QByteArray("   5\t5\r"));
@@ -247,9 +247,9 @@ private slots:
         QCOMPARE(c.DefaultExt, QString());
         // Cancelled: nothing written, no message, the recording is gone.
         QVERIFY(QDir(Dir->path()).entryList(QDir::Files).isEmpty());
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
-        QVERIFY(Osc->RecordLines->isEmpty());
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
+        QVERIFY(Osc->GetRecordLines()->isEmpty());
     }
 
     void extensionRule_data() {
@@ -320,8 +320,8 @@ private slots:
                  QStringList{QStringLiteral("ОШИБКА ЗАПИСИ В ФАЙЛ : \r\n") + name});
         QCOMPARE(Dlg->Calls.back().MsgKind, TMsgKind::mtError);
         QCOMPARE(Dlg->Calls.back().Buttons, TMsgButtons::mbOK);
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
         // The oscillograph goes on, and records again.
         Osc->AddValue(3);
         Osc->Repaint();
@@ -339,13 +339,13 @@ private slots:
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
         for (int i = 0; i < 3; ++i)
             Osc->AddValue(i);
-        QCOMPARE(Osc->RecordedCount, 3);
+        QCOMPARE(Osc->GetRecordedCount(), 3);
         Osc->ClearHistory();
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
-        QVERIFY(Osc->RecordLines->isEmpty());
-        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
-        QCOMPARE(Osc->TitleLabel->text(), QStringLiteral("  Виброметр 1"));
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
+        QVERIFY(Osc->GetRecordLines()->isEmpty());
+        QVERIFY(!Osc->GetTitleLabel()->RecordingMarkShown());
+        QCOMPARE(Osc->GetTitleLabel()->text(), QStringLiteral("  Виброметр 1"));
         for (int i = 0; i < 300; ++i)
             Osc->AddValue(i);
         QVERIFY(Dlg->Calls.empty()); // no save dialog ever opened
@@ -372,12 +372,12 @@ private slots:
     }
 
     void recordingMark() {
-        QWidget* label = Osc->TitleLabel.get();
+        QWidget* label = Osc->GetTitleLabel();
         const QColor aqua(0, 255, 255);
-        QVERIFY(Osc->TitleLabel->grab().toImage().pixelColor(15, 8) != aqua);
+        QVERIFY(Osc->GetTitleLabel()->grab().toImage().pixelColor(15, 8) != aqua);
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
-        QVERIFY(Osc->TitleLabel->RecordingMarkShown());
-        QCOMPARE(Osc->TitleLabel->text(), QStringLiteral("  Виброметр 1")); // caption kept
+        QVERIFY(Osc->GetTitleLabel()->RecordingMarkShown());
+        QCOMPARE(Osc->GetTitleLabel()->text(), QStringLiteral("  Виброметр 1")); // caption kept
         const QImage marked = label->grab().toImage();
         QCOMPARE(marked.pixelColor(15, 8), aqua);
         QCOMPARE(marked.pixelColor(9, 8), aqua);
@@ -393,14 +393,14 @@ private slots:
             for (int x = 2; x < 8; ++x)
                 QVERIFY(marked.pixelColor(x, y) != ink);
         MenuItem(*Osc, "M_RUN_PNT")->trigger(); // a second start changes nothing
-        QVERIFY(Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
+        QVERIFY(Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
         Osc->RecordPoints = 2;
         Osc->AddValue(1);
         Dlg->AnswerCancel();
         Osc->AddValue(2);                  // ends the recording: the title comes back
         QCoreApplication::processEvents(); // the save dialog opens from the event loop
-        QVERIFY(!Osc->TitleLabel->RecordingMarkShown());
+        QVERIFY(!Osc->GetTitleLabel()->RecordingMarkShown());
         QVERIFY(label->grab().toImage().pixelColor(15, 8) != aqua);
     }
 
@@ -412,7 +412,7 @@ private slots:
         Osc->AddValue(2);
         bool recordingWhileOpen = true;
         Dlg->WhileSaveOpen = [&] {
-            recordingWhileOpen = Osc->Recording;
+            recordingWhileOpen = Osc->GetRecording();
             for (int i = 0; i < 5; ++i) {
                 Osc->AddValue(100 + i);
                 Osc->Repaint();
@@ -426,9 +426,9 @@ private slots:
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[5], QByteArray("   2\t3\r"));
-        QVERIFY(!Osc->Recording);
-        QCOMPARE(Osc->RecordedCount, 0);
-        QVERIFY(Osc->RecordLines->isEmpty());
+        QVERIFY(!Osc->GetRecording());
+        QCOMPARE(Osc->GetRecordedCount(), 0);
+        QVERIFY(Osc->GetRecordLines()->isEmpty());
     }
 
     // Between the reading that ends a recording and its save dialog, a new recording may start
@@ -442,15 +442,15 @@ private slots:
         Osc->AddValue(2);
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
         Osc->AddValue(50);
-        QVERIFY(Osc->Recording);
+        QVERIFY(Osc->GetRecording());
         Dlg->AnswerText(name);
         QCoreApplication::processEvents();
         QCOMPARE(SaveCalls(*Dlg), 1);
         const QList<QByteArray> lines = CrLfLines(ReadAll(name));
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[4], QByteArray("   1\t2\r"));
-        QVERIFY(Osc->Recording); // the second goes on
-        QCOMPARE(Osc->RecordedCount, 1);
+        QVERIFY(Osc->GetRecording()); // the second goes on
+        QCOMPARE(Osc->GetRecordedCount(), 1);
     }
     void freedBeforeTheDialogOpens() {
         Osc->RecordPoints = 2;
@@ -467,7 +467,7 @@ private slots:
     // recordings ended: a modal dialog runs the event loop, and a second dialog opened from
     // it would lie over the first, so the user would name the later recording first.
     void twoRecordingsEndingTogether() {
-        TOscillograph second(Parent.get(), TRect{0, 0, 300, 200});
+        TOscillograph second(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         Osc->RecordPoints = 2;
         second.RecordPoints = 2;
         MenuItem(*Osc, "M_RUN_PNT")->trigger();
@@ -498,7 +498,7 @@ private slots:
 
     // A save that waits for the open dialog is dropped with its oscillograph.
     void waitingSaveDroppedWithItsOscillograph() {
-        auto second = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200});
+        auto second = std::make_unique<TOscillograph>(Parent.get(), TRect{0, 0, 300, 200}, *Dlg);
         Osc->RecordPoints = 2;
         second->RecordPoints = 2;
         MenuItem(*Osc, "M_RUN_PNT")->trigger();

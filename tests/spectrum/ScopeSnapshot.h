@@ -13,8 +13,8 @@
 struct ScopeSnapshot {
     explicit ScopeSnapshot(const TSpectrScope& s)
         : Shown(s.Image->PictureBitmap()->Image().copy()), Spectrum(s.Spectrum), Mode(s.Mode),
-          Selected(s.Selected), MaxValue(s.MaxValue), YScale(s.YScale), XScale(s.XScale),
-          BackColor(s.BackColor), AmpColor(s.AmpColor), PhsColor(s.PhsColor),
+          Selected(s.Selected), MaxValue(s.GetMaxValue()), YScale(s.GetYScale()),
+          XScale(s.GetXScale()), BackColor(s.BackColor), AmpColor(s.AmpColor), PhsColor(s.PhsColor),
           BlackWhite(s.BlackWhite), XB(s.XB), XE(s.XE) {
         for (std::int32_t i = 0; i < s.Spectrum.Length(); ++i)
             Items.push_back(s.Spectrum[i]);
@@ -38,7 +38,7 @@ struct ScopeSnapshot {
     QImage Shown;
     TArrSpectr Spectrum;            // the very array
     std::vector<TSpectrItem> Items; // and its elements as they were
-    std::uint8_t Mode;
+    TSpectrMode Mode;
     std::int32_t Selected;
     double MaxValue, YScale, XScale;
     TColor BackColor, AmpColor, PhsColor;

@@ -1,6 +1,7 @@
 #pragma once
 // Spectra and a host panel for the spectrum scope's tests and pictures.
 
+#include "Dialogs.h"
 #include "SpectrScopes02.h"
 
 #include <QWidget>
@@ -37,19 +38,31 @@ inline TArrSpectr FlatSpectrum(int count, double amp, double phase = 0) {
     return TArrSpectr(std::vector<TSpectrItem>(std::size_t(count), TSpectrItem{amp, phase}));
 }
 
-// A panel of the given size with a scope on it.
+// A panel of the given size with a scope on it, whose dialogs and boxes go to `messages`.
 struct ScopeFixture {
+    explicit ScopeFixture(Dialogs& messages, int width = ConsolePanelWidth,
+                          int height = ConsolePanelHeight) {
+        Build(messages, width, height);
+    }
+    // The same with scripted dialogs of its own, for a scope that is to open none.
     explicit ScopeFixture(int width = ConsolePanelWidth, int height = ConsolePanelHeight)
-        : Panel(std::make_unique<QWidget>()) {
-        Panel->resize(width, height);
-        Scope = std::make_unique<TSpectrScope>(Panel.get());
+        : Own(std::make_unique<ScriptedDialogs>()) {
+        Build(*Own, width, height);
     }
 
     // The picture as the user sees it, and the one being composed.
     TColor Shown(int x, int y) { return Scope->Image->PictureBitmap()->Pixel(x, y); }
-    TColor Drawn(int x, int y) { return Scope->DrawBitmap->Pixel(x, y); }
+    TColor Drawn(int x, int y) { return Scope->GetDrawBitmap()->Pixel(x, y); }
     QImage ShownImage() { return Scope->Image->PictureBitmap()->Image().copy(); }
 
+    std::unique_ptr<ScriptedDialogs> Own; // none when the dialogs were given
     std::unique_ptr<QWidget> Panel;
     std::unique_ptr<TSpectrScope> Scope;
+
+private:
+    void Build(Dialogs& messages, int width, int height) {
+        Panel = std::make_unique<QWidget>();
+        Panel->resize(width, height);
+        Scope = std::make_unique<TSpectrScope>(Panel.get(), messages);
+    }
 };

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     f.Scope->SetSpectrum(PeakSpectrum());
     f.Scope->SelectHarmonic(40);
     bool saved = f.ShownImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
-    f.Scope->Mode = 1; // as the menu's mode switch does
+    f.Scope->Mode = TSpectrMode::Phase; // as the menu's mode switch does
     f.Scope->Redraw();
     saved = f.ShownImage().save(QString::fromLocal8Bit(argv[2]), "PNG") && saved;
     if (!saved) {

@@ -132,7 +132,7 @@ private slots:
     void init() {
         SetDecimalSeparator(QLatin1Char('.'));
         Dlg = std::make_unique<ScriptedDialogs>();
-        F = std::make_unique<ScopeFixture>();
+        F = std::make_unique<ScopeFixture>(*Dlg);
         for (std::size_t i = 0; i < EnvNames.size(); ++i)
             SavedEnv[i] = qgetenv(EnvNames[i]);
         Work = std::make_unique<QTemporaryDir>();

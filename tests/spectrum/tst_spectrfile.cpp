@@ -119,7 +119,7 @@ private slots:
         Dlg = std::make_unique<ScriptedDialogs>();
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(Dir->isValid());
-        F = std::make_unique<ScopeFixture>();
+        F = std::make_unique<ScopeFixture>(*Dlg);
     }
     void cleanup() {
         F.reset();
@@ -281,7 +281,7 @@ private slots:
         F->Scope->SetSpectrum(saved);
         F->Scope->SaveSpectrumFile(name, QLatin1Char('\t'));
 
-        ScopeFixture reader;
+        ScopeFixture reader(*Dlg);
         int set = 0;
         reader.Scope->OnSpectrumSet = [&set](TSpectrScope*, const TArrSpectr&) { ++set; };
         reader.Scope->LoadSpectrumFile(name, QLatin1Char('\t'));
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(set, 1);
         const TArrSpectr& loaded = reader.Scope->Spectrum;
         QCOMPARE(loaded.Length(), 4);
-        QVERIFY(loaded.SameArray(reader.Scope->LoadBuffer));
+        QVERIFY(loaded.SameArray(reader.Scope->GetLoadBuffer()));
         QVERIFY(!loaded.SameArray(saved));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(loaded[i].Amp, saved[i].Amp);
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(F->ShownImage(), MessagePicture(Refused()));
         QCOMPARE(F->Scope->XB, 7.0);
         QCOMPARE(F->Scope->XE, 7.0000000001);
-        QVERIFY(AllFinite(F->Scope->LoadBuffer));
+        QVERIFY(AllFinite(F->Scope->GetLoadBuffer()));
     }
 
     void noDataLine() {
@@ -485,7 +485,7 @@ private slots:
         F->Scope->LoadSpectrumFile(bad, QLatin1Char('\t'));
         QCOMPARE(first.Length(), 2);
         QCOMPARE(first[0].Amp, 1.0); // the second file was read into a fresh array
-        QVERIFY(!F->Scope->LoadBuffer.SameArray(first));
+        QVERIFY(!F->Scope->GetLoadBuffer().SameArray(first));
     }
 
     void missingFile_data() {
@@ -709,7 +709,7 @@ private slots:
                 bytes.prepend("0\t1\t2\r\n1\t");
             QVERIFY(WriteAll(name, bytes));
             F->Scope->LoadSpectrumFile(name, QLatin1Char('\t'));
-            QVERIFY(AllFinite(F->Scope->LoadBuffer));
+            QVERIFY(AllFinite(F->Scope->GetLoadBuffer()));
             QVERIFY(F->Scope->Spectrum.Empty() || AllFinite(F->Scope->Spectrum));
         }
         QCOMPARE(Dlg->MessageTexts().size(), 20);
@@ -777,7 +777,7 @@ private slots:
         if (loads) {
             QVERIFY(Dlg->Calls.empty());
             QVERIFY(F->Scope->Spectrum.Length() > 1000000);
-            QVERIFY(F->Scope->XScale > 0);
+            QVERIFY(F->Scope->GetXScale() > 0);
             QCOMPARE(F->Shown(54, 200), RGB(0, 255, 0));
         } else {
             QCOMPARE(F->ShownImage(), MessagePicture(Refused()));

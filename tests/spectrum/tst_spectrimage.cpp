@@ -71,7 +71,7 @@ private slots:
         Dlg = std::make_unique<ScriptedDialogs>();
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(Dir->isValid());
-        F = std::make_unique<ScopeFixture>();
+        F = std::make_unique<ScopeFixture>(*Dlg);
         F->Scope->SetSpectrum(PeakSpectrum());
         F->Scope->SelectHarmonic(7);
     }
@@ -132,7 +132,7 @@ private slots:
     void messagePicture() {
         F->Scope->SetSpectrum(TArrSpectr()); // refused: the red message alone
         const QImage message = F->ShownImage();
-        ScopeFixture spectrum;
+        ScopeFixture spectrum(*Dlg);
         spectrum.Scope->SetSpectrum(PeakSpectrum());
         const double apart = MeanDifference(message, spectrum.ShownImage());
 
@@ -250,18 +250,14 @@ private slots:
         }
     }
 
-    // SaveImageAs itself writes a JPEG whatever the name, and passes its failures on.
+    // SaveImageAs itself writes a JPEG whatever the name, and returns its failures.
     void saveImageAs() {
         const QString png = Dir->filePath(QStringLiteral("scope.png"));
-        TSpectrScope::SaveImageAs(png, F->Scope->Image);
+        QVERIFY(TSpectrScope::SaveImageAs(png, F->Scope->Image));
         QCOMPARE(Decode(png).Format, QByteArray("jpeg"));
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            TSpectrScope::SaveImageAs(Dir->filePath(QStringLiteral("missing/a.jpg")),
-                                      F->Scope->Image));
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            TSpectrScope::SaveImageAs(Dir->filePath(QStringLiteral("b.jpg")), nullptr));
+        QVERIFY(!TSpectrScope::SaveImageAs(Dir->filePath(QStringLiteral("missing/a.jpg")),
+                                           F->Scope->Image));
+        QVERIFY(!TSpectrScope::SaveImageAs(Dir->filePath(QStringLiteral("b.jpg")), nullptr));
         QVERIFY(!QFile::exists(Dir->filePath(QStringLiteral("b.jpg"))));
     }
 

@@ -34,7 +34,7 @@ QAction* Item(TSpectrScope& scope, const char* name) {
 // The picture of a scope that was given the spectrum in the mode, nothing selected.
 QImage Drawn(const TArrSpectr& spectrum, std::uint8_t mode) {
     ScopeFixture other;
-    other.Scope->Mode = mode;
+    other.Scope->Mode = TSpectrMode(mode);
     other.Scope->SetSpectrum(spectrum);
     return other.ShownImage();
 }
@@ -79,7 +79,7 @@ private slots:
     void init() {
         SetDecimalSeparator(QLatin1Char('.'));
         Dlg = std::make_unique<ScriptedDialogs>();
-        F = std::make_unique<ScopeFixture>();
+        F = std::make_unique<ScopeFixture>(*Dlg);
     }
     void cleanup() {
         F.reset();
@@ -228,23 +228,23 @@ private slots:
         QAction* mode = Item(*F->Scope, "mMode");
 
         mode->trigger();
-        QCOMPARE(F->Scope->Mode, std::uint8_t(1));
+        QCOMPARE(F->Scope->Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QCOMPARE(F->Scope->Selected, -1);
         double maxPhase = 0;
         for (int i = 0; i < s.Length(); ++i)
             maxPhase = std::max(maxPhase, std::fabs(s[i].Phase));
-        QCOMPARE(F->Scope->MaxValue, maxPhase);
+        QCOMPARE(F->Scope->GetMaxValue(), maxPhase);
         QCOMPARE(F->ShownImage(), Drawn(s, 1));
         QVERIFY(CountColor(F->ShownImage(), QRect(53, 10, 738, 242), Phs) > 0);
         QCOMPARE(CountColor(F->ShownImage(), QRect(53, 10, 738, 242), Amp), 0);
 
         F->Scope->SelectHarmonic(9);
         mode->trigger();
-        QCOMPARE(F->Scope->Mode, std::uint8_t(0));
+        QCOMPARE(F->Scope->Mode, TSpectrMode::Amplitude);
         QVERIFY(!mode->isChecked());
         QCOMPARE(F->Scope->Selected, -1);
-        QCOMPARE(F->Scope->MaxValue, 10.0);
+        QCOMPARE(F->Scope->GetMaxValue(), 10.0);
         QCOMPARE(F->ShownImage(), Drawn(s, 0));
         QVERIFY(Dlg->Calls.empty());
     }
@@ -257,12 +257,12 @@ private slots:
         s.SelectHarmonic(3);
         QAction* mode = Item(s, "mMode");
         s.MenuClick(mode);
-        QCOMPARE(s.Mode, std::uint8_t(1));
+        QCOMPARE(s.Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QCOMPARE(s.Selected, -1);
         s.SelectHarmonic(4);
         s.MenuClick(mode);
-        QCOMPARE(s.Mode, std::uint8_t(0));
+        QCOMPARE(s.Mode, TSpectrMode::Amplitude);
         QVERIFY(!mode->isChecked());
         QCOMPARE(s.Selected, -1);
 
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!s.BlackWhite);
         QVERIFY(!theme->isChecked());
         mode->trigger();
-        QCOMPARE(s.Mode, std::uint8_t(1));
+        QCOMPARE(s.Mode, TSpectrMode::Phase);
         QVERIFY(mode->isChecked());
         QVERIFY(Dlg->Calls.empty());
     }
@@ -296,10 +296,10 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QPoint, where);
         TSpectrScope& s = *F->Scope;
-        s.Mode = std::uint8_t(mode);
+        s.Mode = TSpectrMode(mode);
         s.SetSpectrum(PeakSpectrum());
         s.SelectHarmonic(5);
-        const double yscale = s.YScale;
+        const double yscale = s.GetYScale();
         const TColor chosen = RGB(10, 20, 200);
         TColor& field = item == QLatin1String("mBgColor")    ? s.BackColor
                         : item == QLatin1String("mAmpColor") ? s.AmpColor
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE_COLOR(F->Shown(where.x(), where.y()), chosen);
         QVERIFY(before != chosen);
         QCOMPARE(s.Selected, 5);
-        QCOMPARE(s.YScale, yscale);
+        QCOMPARE(s.GetYScale(), yscale);
         QCOMPARE_COLOR(F->Shown(BarX(5, 101), 250), Cursor);
         const QImage painted = F->ShownImage();
 
@@ -438,7 +438,7 @@ private slots:
     }
 
     void scopeWithoutPanelHasNoMenu() {
-        TSpectrScope scope(nullptr);
+        TSpectrScope scope(nullptr, *Dlg);
         QVERIFY(!scope.Menu);
         scope.EnableLoadFromFile(false); // nothing to find, nothing happens
         QCOMPARE(TSpectrScope::FindPopupItem(scope.Menu.get(), "mMode"), nullptr);

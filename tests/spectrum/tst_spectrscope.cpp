@@ -68,8 +68,8 @@ QImage BarsOneByOne(const TSpectrScope& scope, const TArrSpectr& s, int selected
     c.Pen.Width = 2;
     for (int i = 0; i < s.Length(); ++i) {
         c.Pen.Color = blackWhite ? clBlack : i == selected ? Cursor : Amp;
-        const int x = int(RoundHalfEven(i * Extended(scope.XScale))) + 54;
-        c.MoveTo(x, 251 - int(RoundHalfEven(s[i].Amp * Extended(scope.YScale))));
+        const int x = int(RoundHalfEven(i * Extended(scope.GetXScale()))) + 54;
+        c.MoveTo(x, 251 - int(RoundHalfEven(s[i].Amp * Extended(scope.GetYScale()))));
         c.LineTo(x, 251);
     }
     return expected.Image().copy(QRect(QPoint(53, 10), QPoint(790, 251)));
@@ -108,29 +108,29 @@ private slots:
         const int w = grown.width() - 4;
         const int h = grown.height() - 4;
         QCOMPARE(s.Image->geometry(), QRect(2, 2, w, h));
-        QCOMPARE(s.ImageRect, Rect(0, 0, w, h));
-        QCOMPARE(s.DrawBitmap->Width(), w);
-        QCOMPARE(s.DrawBitmap->Height(), h);
-        QCOMPARE(s.DrawBitmap->PixelFormat(), TPixelFormat::pf24bit);
-        QCOMPARE(s.ModeRect, Rect(7, h - 22, 52, h - 2));
-        QCOMPARE(s.StatusRect, Rect(53, h - 22, w - 7, h - 2));
-        QCOMPARE(s.XAxisRect, Rect(53, h - 49, w - 7, h - 23));
-        QCOMPARE(s.PlotRect, Rect(53, 10, w - 7, h - 50));
-        QCOMPARE(s.YAxisRect, Rect(7, 10, 52, h - 50));
+        QCOMPARE(s.GetImageRect(), Rect(0, 0, w, h));
+        QCOMPARE(s.GetDrawBitmap()->Width(), w);
+        QCOMPARE(s.GetDrawBitmap()->Height(), h);
+        QCOMPARE(s.GetDrawBitmap()->PixelFormat(), TPixelFormat::pf24bit);
+        QCOMPARE(s.GetModeRect(), Rect(7, h - 22, 52, h - 2));
+        QCOMPARE(s.GetStatusRect(), Rect(53, h - 22, w - 7, h - 2));
+        QCOMPARE(s.GetXAxisRect(), Rect(53, h - 49, w - 7, h - 23));
+        QCOMPARE(s.GetPlotRect(), Rect(53, 10, w - 7, h - 50));
+        QCOMPARE(s.GetYAxisRect(), Rect(7, 10, 52, h - 50));
     }
 
     void consoleRectangles() {
         ScopeFixture f;
         const TSpectrScope& s = *f.Scope;
         QCOMPARE(s.Image->size(), QSize(797, 301));
-        QCOMPARE(s.PlotRect, Rect(53, 10, 790, 251));
-        QCOMPARE(s.XAxisRect, Rect(53, 252, 790, 278));
-        QCOMPARE(s.StatusRect, Rect(53, 279, 790, 299));
-        QCOMPARE(s.ModeRect, Rect(7, 279, 52, 299));
-        QCOMPARE(s.YAxisRect, Rect(7, 10, 52, 251));
+        QCOMPARE(s.GetPlotRect(), Rect(53, 10, 790, 251));
+        QCOMPARE(s.GetXAxisRect(), Rect(53, 252, 790, 278));
+        QCOMPARE(s.GetStatusRect(), Rect(53, 279, 790, 299));
+        QCOMPARE(s.GetModeRect(), Rect(7, 279, 52, 299));
+        QCOMPARE(s.GetYAxisRect(), Rect(7, 10, 52, 251));
         // The layout stays with the image's first size.
         f.Panel->resize(1200, 600);
-        QCOMPARE(s.PlotRect, Rect(53, 10, 790, 251));
+        QCOMPARE(s.GetPlotRect(), Rect(53, 10, 790, 251));
         QCOMPARE(s.Image->size(), QSize(797, 301));
     }
 
@@ -138,12 +138,12 @@ private slots:
         ScopeFixture f;
         const TSpectrScope& s = *f.Scope;
         QVERIFY(s.Spectrum.Empty());
-        QVERIFY(s.LoadBuffer.Empty());
-        QCOMPARE(s.Mode, std::uint8_t(0));
+        QVERIFY(s.GetLoadBuffer().Empty());
+        QCOMPARE(s.Mode, TSpectrMode::Amplitude);
         QCOMPARE(s.Selected, -1);
-        QCOMPARE(s.MaxValue, 0.0);
-        QCOMPARE(s.YScale, 0.0);
-        QCOMPARE(s.XScale, 0.0);
+        QCOMPARE(s.GetMaxValue(), 0.0);
+        QCOMPARE(s.GetYScale(), 0.0);
+        QCOMPARE(s.GetXScale(), 0.0);
         QCOMPARE(s.XB, 0.0);
         QCOMPARE(s.XE, 0.0);
         QVERIFY(!s.BlackWhite);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(CountColor(shown, QRect(QPoint(57, 279), QPoint(790, 299)), clGray) > 20);
         QVERIFY(CountColor(shown, QRect(QPoint(7, 279), QPoint(52, 299)), clWhite) > 10);
         QCOMPARE(CountOther(shown, QRect(QPoint(0, 0), QPoint(796, 277)), Back), 0);
-        QCOMPARE(shown, f.Scope->DrawBitmap->Image()); // composed, then copied whole
+        QCOMPARE(shown, f.Scope->GetDrawBitmap()->Image()); // composed, then copied whole
     }
 
     // The scope's rectangles include their right and bottom edges, unlike the canvas's.
@@ -299,7 +299,7 @@ private slots:
         SetDecimalSeparator(sep);
         ScopeFixture f;
         f.Scope->SetSpectrum(TArrSpectr({{maxValue / 2, 0}, {-maxValue, 1}, {0, 0}}));
-        QCOMPARE(f.Scope->MaxValue, maxValue);
+        QCOMPARE(f.Scope->GetMaxValue(), maxValue);
         QCOMPARE(f.Scope->ValueLabel(10), top);
         QCOMPARE(f.Scope->ValueLabel(5), middle);
         QCOMPARE(f.Scope->ValueLabel(0), bottom);
@@ -311,7 +311,7 @@ private slots:
     void oneElement() {
         ScopeFixture f;
         f.Scope->SetSpectrum(TArrSpectr({{2.0, 1.0}}));
-        QCOMPARE(f.Scope->XScale, 737.0);
+        QCOMPARE(f.Scope->GetXScale(), 737.0);
         const QImage shown = f.ShownImage();
         // One bar, from the plot's top edge down, at the plot's left edge + 1.
         QCOMPARE(CountColor(shown, QRect(QPoint(54, 10), QPoint(54, 250)), Amp), 241);
@@ -331,8 +331,8 @@ private slots:
         s[50] = {-1, 0};
         s[100] = {1, 0};
         f.Scope->SetSpectrum(s);
-        QCOMPARE(f.Scope->MaxValue, 4.0);
-        QCOMPARE(f.Scope->YScale, 241.0 / 4);
+        QCOMPARE(f.Scope->GetMaxValue(), 4.0);
+        QCOMPARE(f.Scope->GetYScale(), 241.0 / 4);
         const QImage shown = f.ShownImage();
         // The largest reaches the plot's top edge; half of it half the plot (120.5 rounds to
         // 120, the even neighbour).
@@ -402,12 +402,12 @@ private slots:
 
     void negativePhaseRunsDown() {
         ScopeFixture f;
-        f.Scope->Mode = 1;
+        f.Scope->Mode = TSpectrMode::Phase;
         TArrSpectr s = FlatSpectrum(101, 1, 0);
         s[20].Phase = -std::numbers::pi;
         s[30].Phase = std::numbers::pi;
         f.Scope->SetSpectrum(s);
-        QCOMPARE(f.Scope->MaxValue, std::numbers::pi);
+        QCOMPARE(f.Scope->GetMaxValue(), std::numbers::pi);
         const QImage shown = f.ShownImage();
         const int x = BarX(20, 101);
         QCOMPARE(CountColor(shown, QRect(QPoint(x, 12), QPoint(x, 249)), Phs), 0);
@@ -427,15 +427,15 @@ private slots:
         ScopeFixture f;
         TArrSpectr s = FlatSpectrum(101, 0, 0.5);
         f.Scope->SetSpectrum(s);
-        QCOMPARE(f.Scope->MaxValue, 0.0);
-        QCOMPARE(f.Scope->YScale, 0.0);
-        QVERIFY(f.Scope->XScale > 0);
+        QCOMPARE(f.Scope->GetMaxValue(), 0.0);
+        QCOMPARE(f.Scope->GetYScale(), 0.0);
+        QVERIFY(f.Scope->GetXScale() > 0);
         QCOMPARE(f.ShownImage(), MessagePicture(NoScales()));
         QVERIFY(MessagePicture(NoScales()) != MessagePicture(NoSpectrum()));
         // The phases are there to be drawn.
-        f.Scope->Mode = 1;
+        f.Scope->Mode = TSpectrMode::Phase;
         f.Scope->Redraw();
-        QCOMPARE(f.Scope->MaxValue, 0.5);
+        QCOMPARE(f.Scope->GetMaxValue(), 0.5);
         QCOMPARE(CountColor(f.ShownImage(),
                             QRect(QPoint(BarX(7, 101), 10), QPoint(BarX(7, 101), 250)), Phs),
                  241);
@@ -452,7 +452,7 @@ private slots:
         QFETCH(double, value);
         ScopeFixture f;
         f.Scope->SetSpectrum(TArrSpectr({{value, 0}, {value / 2, 0}}));
-        QCOMPARE(f.Scope->YScale, 0.0);
+        QCOMPARE(f.Scope->GetYScale(), 0.0);
         QCOMPARE(f.ShownImage(), MessagePicture(NoScales()));
     }
 
@@ -462,7 +462,7 @@ private slots:
         s[0].Amp = std::numeric_limits<double>::quiet_NaN();
         s[1].Amp = 2;
         f.Scope->SetSpectrum(s);
-        QCOMPARE(f.Scope->MaxValue, 2.0);
+        QCOMPARE(f.Scope->GetMaxValue(), 2.0);
         const QImage shown = f.ShownImage();
         QCOMPARE(CountColor(shown, QRect(QPoint(BarX(0, 101), 10), QPoint(BarX(0, 101), 250)), Amp),
                  0);
@@ -487,20 +487,20 @@ private slots:
         f.Scope->SetSpectrum(PeakSpectrum());
         QCOMPARE(set, 1);
         f.Scope->SelectHarmonic(5);
-        const double max = f.Scope->MaxValue;
-        const double yscale = f.Scope->YScale;
-        const double xscale = f.Scope->XScale;
+        const double max = f.Scope->GetMaxValue();
+        const double yscale = f.Scope->GetYScale();
+        const double xscale = f.Scope->GetXScale();
         f.Scope->SetSpectrum(array);
         QCOMPARE(set, 1);
         QVERIFY(f.Scope->Spectrum.Empty());
         QCOMPARE(f.Scope->Selected, -1);
-        QCOMPARE(f.Scope->MaxValue, max);
-        QCOMPARE(f.Scope->YScale, yscale);
-        QCOMPARE(f.Scope->XScale, xscale);
+        QCOMPARE(f.Scope->GetMaxValue(), max);
+        QCOMPARE(f.Scope->GetYScale(), yscale);
+        QCOMPARE(f.Scope->GetXScale(), xscale);
         QCOMPARE(f.ShownImage(), MessagePicture(Refused()));
         f.Scope->Redraw();
         QCOMPARE(f.ShownImage(), MessagePicture(NoSpectrum()));
-        QCOMPARE(f.Scope->XScale, xscale);
+        QCOMPARE(f.Scope->GetXScale(), xscale);
         f.Scope->Paint();
         QCOMPARE(f.ShownImage(), MessagePicture(NoSpectrum()));
     }
@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(CountOther(f.ShownImage(), QRect(0, 0, 797, 301), Back), 0);
         QCOMPARE(f.Scope->Selected, 7);
         QCOMPARE(f.Scope->Spectrum.Length(), 101);
-        QVERIFY(f.Scope->XScale > 0 && f.Scope->YScale > 0);
+        QVERIFY(f.Scope->GetXScale() > 0 && f.Scope->GetYScale() > 0);
         f.Scope->Paint(); // as a colour choice repaints
         QCOMPARE(f.ShownImage(), before);
     }
@@ -615,7 +615,7 @@ private slots:
         int freed = 0;
         scope->OnFree = [&](TSpectrScope* sender) {
             ++freed;
-            whole = sender == scope && sender->Image && sender->DrawBitmap &&
+            whole = sender == scope && sender->Image && sender->GetDrawBitmap() &&
                     sender->Spectrum.Length() == 101;
         };
         f.Scope.reset();
@@ -659,8 +659,8 @@ private slots:
     }
 
     void paintFailure() {
-        ScopeFixture f;
         ScriptedDialogs dialogs;
+        ScopeFixture f(dialogs);
         f.Scope->SetSpectrum(PeakSpectrum());
         f.Scope->Clear();
         const QImage before = f.ShownImage();
@@ -681,9 +681,10 @@ private slots:
     }
 
     void withoutPanel() {
-        TSpectrScope scope(nullptr);
+        ScriptedDialogs dialogs;
+        TSpectrScope scope(nullptr, dialogs);
         QVERIFY(!scope.Image);
-        QVERIFY(!scope.DrawBitmap);
+        QVERIFY(!scope.GetDrawBitmap());
         int set = 0;
         scope.OnSpectrumSet = [&set](TSpectrScope*, const TArrSpectr&) { ++set; };
         scope.SetSpectrum(PeakSpectrum());
@@ -692,13 +693,14 @@ private slots:
         scope.Clear();
         scope.ShowMessageText(NoSpectrum());
         scope.PickHarmonic(nullptr, TMouseButton::mbLeft, 0, 100, 100);
-        QCOMPARE(scope.XScale, 0.0); // no plot to scale for
+        QCOMPARE(scope.GetXScale(), 0.0); // no plot to scale for
     }
 
     void panelGoesFirst() {
         auto panel = std::make_unique<QWidget>();
         panel->resize(801, 305);
-        auto scope = std::make_unique<TSpectrScope>(panel.get());
+        ScriptedDialogs dialogs;
+        auto scope = std::make_unique<TSpectrScope>(panel.get(), dialogs);
         scope->SetSpectrum(PeakSpectrum());
         panel.reset();
         QVERIFY(!scope->Image);

@@ -2,6 +2,7 @@
 // exactly that, or its figures mean nothing.
 
 #include "DTF03.h"
+#include "Dialogs.h"
 #include "Rec1Block.h"
 #include "SoakFigures.h"
 
@@ -33,8 +34,9 @@ TArrSpectr ConsoleSpectrum(const sim::TSimConfig& config, int sensor, std::uint6
     std::vector<Extended> samples;
     for (std::uint64_t seq = first; seq < first + 401; ++seq)
         samples.push_back(sim::SimReading(config, seq)[std::size_t(sensor)]);
-    TDTF03 engine;
-    engine.IntegrationRule = 0;
+    ScriptedDialogs messages; // the valid interval below opens none
+    TDTF03 engine(messages);
+    engine.IntegrationRule = TIntegrationRule::Trapezoid;
     engine.SetArgStart(0);
     engine.SetArgEnd(20);
     engine.Compute(samples, 400);

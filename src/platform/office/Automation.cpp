@@ -1,11 +1,17 @@
 #include "Automation.h"
 
+#include "AutomationErrors.h"
 #include "AutomationExcel.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <cstring>
+#include <exception>
+
+struct OleSession {
+    std::optional<OleFailure> Failure;
+};
 
 OleVariant::OleVariant(std::shared_ptr<AutomationObject> object) {
     if (object)
@@ -37,7 +43,41 @@ AutomationObject& ObjectFor(const OleVariant& v, const QString& member) {
 
 thread_local QString LastSystemText = QString::fromLocal8Bit(std::strerror(0));
 
+// Runs a step of the session, turning what it raises into the session's failure unless the
+// session already has one: the first failure is the one that ended it.
+template <class Step> void Record(OleSession& session, Step step) {
+    try {
+        step();
+    } catch (const AutomationSysError& e) {
+        if (!session.Failure)
+            session.Failure = OleFailure{OleFailure::TKind::System, e.SystemText};
+    } catch (const AutomationError& e) {
+        if (!session.Failure)
+            session.Failure = OleFailure{OleFailure::TKind::Automation, e.Message};
+    } catch (const std::exception& e) {
+        if (!session.Failure)
+            session.Failure =
+                OleFailure{OleFailure::TKind::Other, QString::fromLocal8Bit(e.what())};
+    }
+}
+
+// A call of the session: nothing at all once the session has failed.
+template <class Step> void Guard(OleSession& session, Step step) {
+    if (!session.Failure)
+        Record(session, step);
+}
+
 } // namespace
+
+OleSession& OleVariant::SessionOf() const {
+    if (!Session)
+        Session = std::make_shared<OleSession>();
+    return *Session;
+}
+
+std::optional<OleFailure> OleVariant::Failure() const {
+    return Session ? Session->Failure : std::nullopt;
+}
 
 std::optional<QString> OleVariant::AsString() const {
     return Held<QString>(Value);
@@ -75,15 +115,21 @@ AutomationObject* OleVariant::Object() const {
 
 // The members change the server's state, not the handle, so a const handle calls them.
 OleVariant OleVariant::Get(const QString& member, const OleArgs& args) const {
-    return ObjectFor(*this, member).Get(member, args);
+    OleVariant result;
+    Guard(SessionOf(), [&] { result = ObjectFor(*this, member).Get(member, args); });
+    result.Session = Session;
+    return result;
 }
 
 void OleVariant::Put(const QString& member, const OleVariant& value, const OleArgs& args) const {
-    ObjectFor(*this, member).Put(member, value, args);
+    Guard(SessionOf(), [&] { ObjectFor(*this, member).Put(member, value, args); });
 }
 
 OleVariant OleVariant::Call(const QString& member, const OleArgs& args) const {
-    return ObjectFor(*this, member).Call(member, args);
+    OleVariant result;
+    Guard(SessionOf(), [&] { result = ObjectFor(*this, member).Call(member, args); });
+    result.Session = Session;
+    return result;
 }
 
 void OleVariant::Clear() {
@@ -97,7 +143,7 @@ void OleVariant::Clear() {
     std::shared_ptr<AutomationObject> object = std::move(*held);
     Value = std::monostate{};
     if (object.use_count() == 1)
-        object->Release();
+        Record(SessionOf(), [&] { object->Release(); });
 }
 
 QString OleVariant::Text() const {
@@ -185,8 +231,13 @@ void SetAutomationBackend(AutomationBackend* backend) {
 }
 
 OleVariant CreateOleObject(const QString& className) {
-    OleVariant object = TheAutomationBackend().CreateObject(className);
-    // The last error belongs to the session that starts here.
-    SetLastSystemErrorText(QString::fromLocal8Bit(std::strerror(0)));
+    auto session = std::make_shared<OleSession>();
+    OleVariant object;
+    Record(*session, [&] {
+        object = TheAutomationBackend().CreateObject(className);
+        // The last error belongs to the session that starts here.
+        SetLastSystemErrorText(QString::fromLocal8Bit(std::strerror(0)));
+    });
+    object.Session = std::move(session);
     return object;
 }

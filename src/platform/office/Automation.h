@@ -6,12 +6,16 @@
 // list of variant arguments. A result that is an object is again an OleVariant to call on.
 // Copies of an OleVariant share the object; the object is released when its last handle goes.
 //
-// Failures come in two kinds, caught the more specific first:
-// - AutomationSysError: a failure the system reports (no server for the class, a call the
-//   server refuses, a file or program the server cannot use). It carries the system's text,
-//   which is also kept as LastSystemErrorText() for the thread.
-// - AutomationError: a failure of the automation layer itself (a member the object does not
-//   know, a call on a value that is no object), with its own message.
+// Nothing raises. Everything got from one CreateOleObject is one session, and the session's
+// first failure ends it: the failing call does nothing more, every later Get, Put and Call on
+// anything of that session does nothing and gives an empty variant, and the caller looks at
+// Failure() where its run of calls ends. A failure is of one of three kinds:
+// - System: a failure the system reports (no server for the class, a call the server refuses,
+//   a file or program the server cannot use), with the system's text, which is also kept as
+//   LastSystemErrorText() for the thread.
+// - Automation: a failure of the automation layer itself (a member the object does not know,
+//   a call on a value that is no object), with its own message.
+// - Other: anything else that went wrong inside (memory running out), with its description.
 //
 // The servers are ours: "Excel.Application" is a workbook model (AutomationExcel.h) that
 // writes a real .xlsx when it is released. Tests swap in RecordingAutomation
@@ -22,12 +26,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <variant>
 #include <vector>
 
 class AutomationObject;
 class OleVariant;
+struct OleSession;
+
+// The first failure of an automation session.
+struct OleFailure {
+    enum class TKind { System, Automation, Other };
+    TKind Kind = TKind::Automation;
+    // The system's text for System, the failure's own message for Automation, the description
+    // for Other.
+    QString Text;
+};
 
 using OleArgs = std::vector<OleVariant>;
 
@@ -62,18 +75,24 @@ public:
     // The object held, or nullptr.
     AutomationObject* Object() const;
 
-    // Property read, property write and method call by member name. On a variant that holds
-    // no object each raises AutomationError; everything else is the object's to raise.
+    // Property read, property write and method call by member name. A result belongs to this
+    // variant's session. On a variant that holds no object each fails its session with an
+    // Automation failure; everything else is the object's to refuse. After a failure of the
+    // session they do nothing and give an empty variant.
     OleVariant Get(const QString& member, const OleArgs& args = {}) const;
     void Put(const QString& member, const OleVariant& value, const OleArgs& args = {}) const;
     OleVariant Call(const QString& member, const OleArgs& args = {}) const;
 
-    // Drops this handle and leaves the variant empty. When it was the object's last handle,
-    // the object is released here, and a release that fails (a workbook that cannot be
-    // written, a program that cannot start) raises AutomationSysError. A handle that simply
-    // goes out of scope releases too, but can only note such a failure in
-    // LastSystemErrorText(), since a destructor must not throw.
+    // Drops this handle and leaves the variant empty; it stays in its session. When it was the
+    // object's last handle, the object is released here, also after a failure, and a release
+    // that fails (a workbook that cannot be written, a program that cannot start) is a System
+    // failure of the session unless it already had one. A handle that simply goes out of scope
+    // releases too, but can only note such a failure in LastSystemErrorText().
     void Clear();
+
+    // The first failure of this variant's session; none while everything went through. A
+    // variant made from a value starts a session of its own when it is first called on.
+    std::optional<OleFailure> Failure() const;
 
     // Readable and typed, for records and failure texts: "SPECTR" in quotes, 1 (Int32),
     // 16u8 (UInt8), 180.0 or 0.25 (Double, always with a point or an exponent), true,
@@ -84,31 +103,18 @@ public:
     friend bool operator==(const OleVariant& a, const OleVariant& b);
 
 private:
+    friend OleVariant CreateOleObject(const QString& className);
+    OleSession& SessionOf() const;
+
     std::variant<std::monostate, QString, std::int32_t, std::uint8_t, double, bool,
                  std::shared_ptr<AutomationObject>>
         Value;
+    // Shared by everything got from one CreateOleObject; made on first use for the others.
+    mutable std::shared_ptr<OleSession> Session;
 };
 
 // The arguments as Text() writes them, separated by ", ".
 QString ArgsText(const OleArgs& args);
-
-class AutomationError : public std::runtime_error {
-public:
-    explicit AutomationError(const QString& message);
-    QString Message; // the failure's own message
-};
-
-class AutomationSysError : public AutomationError {
-public:
-    explicit AutomationSysError(const QString& systemText);
-    QString SystemText; // what the system says went wrong, and where
-};
-
-// Raise the two kinds; a system failure also becomes the thread's LastSystemErrorText().
-[[noreturn]] void RaiseAutomationError(const QString& message);
-[[noreturn]] void RaiseAutomationSysError(const QString& systemText);
-// For a failed system call: the context, ": " and the system's text for errno.
-[[noreturn]] void RaiseAutomationErrno(const QString& context, int errnoValue);
 
 // The system's text for the last system failure the automation layer met on this thread,
 // or the system's text for "no error" when the last object was created without one.
@@ -116,28 +122,28 @@ QString LastSystemErrorText();
 // Records a system failure that could not be raised (a release in a destructor).
 void SetLastSystemErrorText(const QString& text);
 
-// What a server's objects implement. Member names compare without regard to letter case,
-// as late binding looks them up.
+// What a server's objects implement, raising the failures of AutomationErrors.h. Member names
+// compare without regard to letter case, as late binding looks them up.
 class AutomationObject {
 public:
     virtual ~AutomationObject() = default;
     virtual OleVariant Get(const QString& member, const OleArgs& args) = 0;
     virtual void Put(const QString& member, const OleVariant& value, const OleArgs& args) = 0;
     virtual OleVariant Call(const QString& member, const OleArgs& args) = 0;
-    // OleVariant::Clear dropped the last handle: the release that may fail and say so.
+    // OleVariant::Clear dropped the last handle: the release that may fail and raise.
     // The destructor that follows must then have nothing left to do that can fail.
     virtual void Release() {}
 };
 
-// Creates objects by class name.
+// Creates objects by class name, raising as the objects do.
 class AutomationBackend {
 public:
     virtual ~AutomationBackend() = default;
     virtual OleVariant CreateObject(const QString& className) = 0;
 };
 
-// Creates an object of the class with the backend in use. An unknown class, or a server that
-// cannot start, raises AutomationSysError.
+// Creates an object of the class with the backend in use, in a new session. An unknown class,
+// or a server that cannot start, gives an empty variant whose session failed with System.
 OleVariant CreateOleObject(const QString& className);
 
 // The backend in use; ours unless a test installed another.

@@ -21,10 +21,11 @@
 // empty to clear it; it shows with its column's alignment. Rows run from 1 to 1048576 and
 // columns from 1 to 16384.
 //
-// A member an object does not have raises AutomationError. Everything else the model refuses
-// raises AutomationSysError, as a server's refusal does: reading a member that can only be
-// written or the other way round, a wrong number of arguments, an argument of the wrong type,
-// an index with nothing behind it, a value the spreadsheet would not take.
+// A member an object does not have is an Automation failure of the session. Everything else
+// the model refuses is a System failure, as a server's refusal is: reading a member that can
+// only be written or the other way round, a wrong number of arguments, an argument of the wrong
+// type, an index with nothing behind it, a value the spreadsheet would not take. (Inside, the
+// model raises AutomationError and AutomationSysError, which OleVariant turns into these.)
 //
 // Creating the application finds the spreadsheet program and reserves the file for the first
 // workbook (WorkbookFiles.h), so that a machine without a program to show the workbook, or a
@@ -32,7 +33,8 @@
 // When the last handle to the application or to anything got from it goes, each workbook of a
 // visible application is written to its own new file and opened with the program; the user
 // saves it where they want. An application never made visible shows nothing, so its workbooks
-// are dropped and its file removed. OleVariant::Clear on that last handle raises what fails.
+// are dropped and its file removed. OleVariant::Clear on that last handle fails the session
+// with what fails.
 
 #include "Automation.h"
 

@@ -1,5 +1,9 @@
 #include "AutomationRecording.h"
 
+#include "AutomationErrors.h"
+
+#include <stdexcept>
+
 struct RecordingAutomation::Log {
     std::vector<Record> Calls;
     std::map<std::size_t, std::pair<TFailure, QString>> Failures;
@@ -11,9 +15,15 @@ struct RecordingAutomation::Log {
         auto failure = Failures.find(Calls.size() - 1);
         if (failure == Failures.end())
             return;
-        if (failure->second.first == TFailure::System)
+        switch (failure->second.first) {
+        case TFailure::System:
             RaiseAutomationSysError(failure->second.second);
-        RaiseAutomationError(failure->second.second);
+        case TFailure::Automation:
+            RaiseAutomationError(failure->second.second);
+        case TFailure::Other:
+            break;
+        }
+        throw std::runtime_error(failure->second.second.toStdString());
     }
 };
 

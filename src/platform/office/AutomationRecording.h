@@ -19,7 +19,7 @@
 class RecordingAutomation : public AutomationBackend {
 public:
     enum class TKind { Create, Get, Put, Call };
-    enum class TFailure { System, Automation };
+    enum class TFailure { System, Automation, Other };
 
     struct Record {
         TKind What = TKind::Create;
@@ -37,8 +37,9 @@ public:
     ~RecordingAutomation() override; // puts our own servers back
 
     // The call with this place in Calls() (0 is the first, the create as a rule) is recorded
-    // and then raises: AutomationSysError with the text as its system text, or
-    // AutomationError with the text as its message.
+    // and then fails its session: a System failure with the text as its system text, an
+    // Automation failure with the text as its message, or (Other) a failure of no automation
+    // kind, such as running out of memory, described by the text.
     void FailAt(std::size_t index, TFailure kind, const QString& text);
 
     const std::vector<Record>& Calls() const;

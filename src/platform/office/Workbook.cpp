@@ -1,6 +1,6 @@
 #include "Workbook.h"
 
-#include "Automation.h"
+#include "AutomationErrors.h"
 
 #include <QFile>
 

@@ -51,6 +51,6 @@ constexpr int WorkbookMaxSheetName = 31;
 QString SheetNameFault(const WorkbookModel& book, int sheet, const QString& name);
 
 // Writes the workbook to the file, replacing what the file held. A failure raises
-// AutomationSysError naming the file and removes what was written, so no half-written
-// workbook is left behind.
+// AutomationSysError (AutomationErrors.h) naming the file and removes what was written, so no
+// half-written workbook is left behind.
 void SaveWorkbookXlsx(const WorkbookModel& book, const QString& fileName);

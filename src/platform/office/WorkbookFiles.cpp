@@ -1,6 +1,6 @@
 #include "WorkbookFiles.h"
 
-#include "Automation.h"
+#include "AutomationErrors.h"
 
 #include <QDir>
 #include <QFile>

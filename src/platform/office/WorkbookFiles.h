@@ -2,8 +2,8 @@
 // Where a workbook for the user goes, and the program that shows it to them.
 //
 // The workbook is a new file in the temporary folder; the spreadsheet program opens it there
-// and saving it elsewhere is the user's to do. Every failure raises AutomationSysError with a
-// text that says what could not be done.
+// and saving it elsewhere is the user's to do. Every failure raises AutomationSysError
+// (AutomationErrors.h) with a text that says what could not be done.
 
 #include <QDateTime>
 #include <QString>
