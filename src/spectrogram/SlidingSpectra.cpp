@@ -9,9 +9,9 @@ namespace {
 
 // The one place a channel's engine is made: the console's settings, set once since the engine
 // keeps them from one Compute to the next.
-std::unique_ptr<TDTF03> MakeFourierEngine(Extended period) {
-    auto engine = std::make_unique<TDTF03>();
-    engine->IntegrationRule = 0; // trapezoid rule
+std::unique_ptr<TDTF03> MakeFourierEngine(Dialogs& messages, Extended period) {
+    auto engine = std::make_unique<TDTF03>(messages);
+    engine->IntegrationRule = TIntegrationRule::Trapezoid;
     engine->PhaseInDegrees = false;
     engine->SetArgStart(0);
     engine->SetArgEnd(period);
@@ -20,7 +20,7 @@ std::unique_ptr<TDTF03> MakeFourierEngine(Extended period) {
 
 } // namespace
 
-TSlidingSpectra::TSlidingSpectra()
+TSlidingSpectra::TSlidingSpectra(Dialogs& messages)
     : Shape(MakeWindowShape(TWindowFunction::Rectangular, High)), Kept(1, HarmonicCount, 1) {
     for (int i = 0; i < SensorCount; ++i) {
         const Extended period = SensorTable[std::size_t(i)].SpectrumPeriod;
@@ -29,7 +29,7 @@ TSlidingSpectra::TSlidingSpectra()
         TChannel& channel = Sensors.emplace_back();
         channel.Index = i;
         channel.Period = period;
-        channel.Engine = MakeFourierEngine(period);
+        channel.Engine = MakeFourierEngine(messages, period);
     }
     Kept = TSpectraHistory(Channels(), HarmonicCount, HistoryRows());
 }

@@ -32,6 +32,8 @@
 
 class TDTF03;
 
+class Dialogs;
+
 class TSlidingSpectra {
 public:
     static constexpr int WindowSize = 401;
@@ -43,7 +45,9 @@ public:
     static constexpr int FastestPollMs = 20;
     static constexpr int DefaultVisibleRows = 150;
 
-    TSlidingSpectra();
+    // The engines show their interval errors through messages (they have none: every period
+    // is positive).
+    explicit TSlidingSpectra(Dialogs& messages);
     ~TSlidingSpectra();
     TSlidingSpectra(const TSlidingSpectra&) = delete;
     TSlidingSpectra& operator=(const TSlidingSpectra&) = delete;

@@ -22,7 +22,7 @@ constexpr int StripColumns = 3;
 } // namespace
 
 TSpectrogramForm::TSpectrogramForm(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), Dlg(dialogs), Engine(std::make_unique<TSlidingSpectra>()) {
+    : QWidget(parent, Qt::Window), Dlg(dialogs), Engine(std::make_unique<TSlidingSpectra>(dialogs)) {
     setObjectName(QStringLiteral("SpectrogramForm"));
     setWindowTitle(QStringLiteral("Спектрограмма"));
     auto* layout = new QVBoxLayout(this);

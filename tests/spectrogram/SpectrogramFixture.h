@@ -5,6 +5,7 @@
 
 #include "Common.h"
 #include "DTF03.h"
+#include "Dialogs.h"
 #include "SensorTable.h"
 
 #include <cmath>
@@ -59,8 +60,9 @@ private:
 // The console's analysis of a full window of 401 readings of one sensor: a fresh engine, the
 // trapezoid rule, phases in radians, arguments 0 to the sensor's spectrum period.
 inline std::vector<Extended> ConsoleAmplitudes(const std::vector<Extended>& samples, int sensor) {
-    TDTF03 engine;
-    engine.IntegrationRule = 0;
+    ScriptedDialogs messages(ScriptedDialogs::Local);
+    TDTF03 engine(messages);
+    engine.IntegrationRule = TIntegrationRule::Trapezoid;
     engine.PhaseInDegrees = false;
     engine.SetArgStart(0);
     engine.SetArgEnd(SensorTable[std::size_t(sensor)].SpectrumPeriod);
