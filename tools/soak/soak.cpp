@@ -20,55 +20,31 @@
 #include "Dialogs.h"
 #include "Main.h"
 #include "Program.h"
-#include "Rec1Block.h"
 #include "SimProcess.h"
 #include "SoakFigures.h"
+#include "SoakRun.h"
 #include "Translations.h"
 #include "UserApp01Main.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <memory>
 
 namespace {
+
+using soak::MiB;
+using soak::TOptions;
+using soak::TSoak;
 
 struct TGoals {
     static constexpr double MaxCpuShare = 0.05;        // of one core
     static constexpr std::int64_t MaxGrowthKiB = 1024; // after the first minute
-};
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double MiB(std::int64_t kib) {
-    return double(kib) / 1024.0;
-}
-
-struct TOptions {
-    double Minutes = 30;
-    int PeriodMs = 20;
-    int Sensor = 2;
 };
 
 bool ReadOptions(const QApplication& app, TOptions& options) {
@@ -99,120 +75,6 @@ bool ReadOptions(const QApplication& app, TOptions& options) {
     }
     return true;
 }
-
-// Everything counted while the windows poll.
-struct TSoak {
-    explicit TSoak(const TOptions& o) : Options(o), Gaps(o.PeriodMs) {}
-
-    const TOptions& Options;
-    const sim::TSimConfig Config = sim::DefaultConfig();
-    soak::TTickGaps Gaps;
-    QElapsedTimer Clock; // from the first reading on the timer
-    double LastMs = 0;
-    double CpuAtStart = 0;
-    double CheckCpu = 0; // the soak's own checks, taken out of the program's figure
-    std::int64_t Done = 0;
-    std::int64_t Mismatches = 0;
-    std::int64_t SequenceBreaks = 0;
-    std::uint64_t LastSeq = 0;
-    std::int64_t Spectra = 0;
-    std::int64_t WrongSpectra = 0;
-    std::int64_t OscClosed = 0; // readings while the floating oscillograph was not open
-    std::int32_t LastFill = -1; // the console's spectrum window after the last reading
-    std::int64_t RssStart = -1, RssMinute = -1, RssEnd = -1, RssPeak = -1;
-    std::int64_t AnonStart = -1, AnonMinute = -1, AnonEnd = -1;
-    int MinutesPrinted = 0;
-    bool Finished = false;
-    QString Failure; // what stopped the run early
-
-    double ElapsedMs() const { return double(Clock.nsecsElapsed()) * 1e-6; }
-    double ProgramCpu() const { return ProcessCpuSeconds() - CpuAtStart - CheckCpu; }
-
-    void Progress(double ms) {
-        const std::int64_t rss = soak::ResidentKiB();
-        const std::int64_t broken = Mismatches + SequenceBreaks;
-        std::printf("  %5.1f min: %lld readings, %lld ticks missed, %lld mismatches, %lld spectra, "
-                    "CPU %.3f ms per reading, RSS %.2f MiB (anonymous %.2f MiB)\n",
-                    ms / 60000, static_cast<long long>(Done),
-                    static_cast<long long>(soak::MissedTicks(ms, Options.PeriodMs, Done)),
-                    static_cast<long long>(broken), static_cast<long long>(Spectra),
-                    1e3 * ProgramCpu() / double(Done), MiB(rss), MiB(soak::AnonymousKiB()));
-        std::fflush(stdout);
-    }
-
-    // What differs, for the first few mismatches.
-    void ShowMismatch(std::uint64_t seq, const TReading& reading, const TRec1Block& block) const {
-        std::printf("  mismatch at reading %lld, stamp \"%s\":", static_cast<long long>(Done),
-                    qPrintable(reading.Stamp));
-        const QByteArray sent = sim::Rec1For(Config, seq);
-        if (seq == 0 || std::memcmp(sent.constData(), block.data(), Rec1Size) != 0)
-            std::printf(" the block differs from the simulator's;");
-        const sim::TValues sentValues = sim::SimReading(Config, seq);
-        for (int i = 0; i < Rec1ValueCount; ++i)
-            std::printf(" %d: %.21Lg (sent \"%s\");", i, reading.Values[std::size_t(i)],
-                        sim::ValueText(sentValues[std::size_t(i)]).constData());
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-
-    // After the console has had the reading, decoded from the block. The console's spectrum
-    // window changes with the readings alone while the soak runs: what it held after the last
-    // one is what it held before this one.
-    void Add(const TUserApp01Form& console, const TReading& reading, const TRec1Block& block) {
-        const std::int32_t filledBefore = LastFill;
-        const double cpu0 = ThreadCpuSeconds();
-        if (Done == 0) {
-            Clock.start();
-            CpuAtStart = ProcessCpuSeconds();
-            RssStart = RssPeak = soak::ResidentKiB();
-            AnonStart = soak::AnonymousKiB();
-        }
-        const double ms = ElapsedMs();
-        if (Done > 0)
-            Gaps.Add(ms - LastMs);
-        LastMs = ms;
-        ++Done;
-
-        const std::uint64_t seq = soak::StampSequence(reading.Stamp);
-        if (seq == 0 || !soak::SameRecord(Config, seq, block, reading.Values)) {
-            if (++Mismatches <= 5)
-                ShowMismatch(seq, reading, block);
-        }
-        if (LastSeq != 0 && seq != LastSeq + 1)
-            ++SequenceBreaks; // a block lost, repeated or out of order
-        LastSeq = seq;
-
-        const TSpectrData& data = console.SpectrData;
-        LastFill = data.FillIndex;
-        if (filledBefore == data.WindowSize - 1 && data.FillIndex == -1) {
-            ++Spectra;
-            if (soak::WrongHarmonics(Config, Options.Sensor, data.Spectrum, 1e-4) != 0)
-                ++WrongSpectra;
-        }
-        if (!console.FloatingOsc)
-            ++OscClosed;
-
-        if (ms >= 60000.0 * (MinutesPrinted + 1)) {
-            ++MinutesPrinted;
-            if (MinutesPrinted == 1) {
-                RssMinute = soak::ResidentKiB();
-                AnonMinute = soak::AnonymousKiB();
-            }
-            CheckCpu += ThreadCpuSeconds() - cpu0;
-            Progress(ms);
-        } else {
-            CheckCpu += ThreadCpuSeconds() - cpu0;
-        }
-        if ((Done & 255) == 0)
-            RssPeak = std::max(RssPeak, soak::ResidentKiB());
-        if (ms >= Options.Minutes * 60000 && !Finished) {
-            Finished = true;
-            // exit, not quit: quit asks the windows to close, and the client window refuses
-            // while it is connected.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-    }
-};
 
 // What the run ended with, beside what the soak counted.
 struct TEnd {
@@ -344,6 +206,32 @@ bool GoalsMet(const TSoak& soak, const TEnd& end, const TOptions& options) {
     return all;
 }
 
+// The line that opens the run's output.
+void PrintStart(TProgram& program, const TOptions& options) {
+    std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
+                "floating oscillograph open\n",
+                options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
+                qPrintable(program.Console().cbboxSelectSensor->currentText()));
+    std::fflush(stdout);
+}
+
+// After the polling: the figures at its end, then "Disconnect" and what the simulator served.
+TEnd Finish(TProgram& program, TSoak& soak, SimProcess& sim, const ScriptedDialogs& dialogs) {
+    TEnd end;
+    end.ElapsedMs = soak.LastMs;
+    end.ProgramCpu = soak.ProgramCpu();
+    soak.RssEnd = soak::ResidentKiB();
+    soak.AnonEnd = soak::AnonymousKiB();
+    soak.RssPeak = std::max(soak.RssPeak, soak.RssEnd);
+    program.Client().Button2Click(); // "Disconnect"
+    end.Offline = ControlColor(program.Client().stxtConnect) != clLime;
+    sim.Stop();
+    end.Served = sim.Log().count(": REC1 ");
+    end.Window = program.Console().SpectrData.WindowSize;
+    end.MessageBoxes = dialogs.Calls.size();
+    return end;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -377,26 +265,9 @@ int main(int argc, char* argv[]) {
         return 1;
     soak.LastFill = program.Console().SpectrData.FillIndex;
 
-    std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
-                "floating oscillograph open\n",
-                options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
-                qPrintable(program.Console().cbboxSelectSensor->currentText()));
-    std::fflush(stdout);
+    PrintStart(program, options);
     Poll(program.Client(), soak);
-
-    TEnd end;
-    end.ElapsedMs = soak.LastMs;
-    end.ProgramCpu = soak.ProgramCpu();
-    soak.RssEnd = soak::ResidentKiB();
-    soak.AnonEnd = soak::AnonymousKiB();
-    soak.RssPeak = std::max(soak.RssPeak, soak.RssEnd);
-    program.Client().Button2Click(); // "Disconnect"
-    end.Offline = ControlColor(program.Client().stxtConnect) != clLime;
-    sim.Stop();
-    end.Served = sim.Log().count(": REC1 ");
-    end.Window = program.Console().SpectrData.WindowSize;
-    end.MessageBoxes = dialogs.Calls.size();
-
+    const TEnd end = Finish(program, soak, sim, dialogs);
     PrintFigures(soak, end, options);
     return GoalsMet(soak, end, options) ? 0 : 1;
 }
