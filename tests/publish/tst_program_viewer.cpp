@@ -1,5 +1,6 @@
 // The program publishing and the program viewing, each a TProgram as the program's entry makes
-// them, through a real mosquitto: the viewer has no client window, its console says whose
+// them, through a real mosquitto: the publisher's link to the data server reaches a viewer as
+// its client window reports it; the viewer has no client window, its console says whose
 // readings it shows, and after a whole spectrum window of the simulator's readings its gauges,
 // its picture, its spectrum window and its spectrum are the publisher's, bit for bit.
 
@@ -10,8 +11,10 @@
 #include "Program.h"
 #include "Rec1Block.h"
 #include "SimSignals.h"
+#include "TcpClient.h"
 #include "TestBroker.h"
 #include "UserApp01Main.h"
+#include "Viewer.h"
 
 #include <QtTest>
 
@@ -92,6 +95,31 @@ private slots:
             QSKIP(qPrintable(missing));
         const TStatus started = Broker.Start();
         QVERIFY2(started, qPrintable(started.Reason()));
+    }
+
+    // The link to the data server as the client window's connection reports it: in the
+    // client's status bar as before, and retained on the broker for every viewer.
+    void linkStateIsPublished() {
+        TProgramOptions publishing = Options(Dialogs);
+        publishing.Publish = Broker.PublisherOptions(QStringLiteral("link"));
+        TProgram publisher(publishing);
+        QVERIFY(publisher.Publisher());
+        QTRY_VERIFY_WITH_TIMEOUT(publisher.Publisher()->State() == TBrokerState::Connected, 20000);
+        TViewer viewer;
+        QString error;
+        QVERIFY2(viewer.Start(Broker.ViewerOptions(QStringLiteral("link")), error),
+                 qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.Links.empty(), 20000);
+        QCOMPARE(viewer.Links.back().State, TLinkState::Disconnected);
+
+        const QString text = QStringLiteral("Подключено к 127.0.0.1:9");
+        publisher.Client().TCPClient->OnStatus(TcpStatus::Connected, text);
+        QCOMPARE(publisher.Client().StatusText(0), text);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.Links.back().State, TLinkState::Connected, 20000);
+        QCOMPARE(viewer.Links.back().Text, text);
+        QCOMPARE(viewer.Links.back().Session, publisher.Publisher()->Session());
+        publisher.Client().TCPClient->OnStatus(TcpStatus::Disconnected, QStringLiteral("Нет"));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.Links.back().State, TLinkState::Disconnected, 20000);
     }
 
     void viewerShowsExactlyThePublishersValues() {
