@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Period = std::chrono::milliseconds(20);
+
+rusage ThreadUsage() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u;
+}
 
 double CpuSeconds() {
     timespec t{};
@@ -50,6 +57,10 @@ TReading Decoded(const sim::TSimConfig& config, std::uint64_t seq) {
 struct TFigures {
     std::uint64_t Readings = 0, LateTicks = 0;
     std::int64_t CallMaxUs = 0, LateMaxUs = 0;
+    std::int64_t CallMaxAwayUs = 0; // the longest call while the broker was away
+    // The thread's context switches during the longest call: a voluntary one is a wait (a
+    // lock, a system call that blocks), an involuntary one a core taken by another thread.
+    long CallMaxWaits = 0, CallMaxPreemptions = 0;
     std::vector<std::int64_t> CallUs;
     std::vector<std::pair<std::uint64_t, std::int64_t>> Resumes;      // number, UTC µs
     std::vector<std::pair<std::uint64_t, std::uint64_t>> Unpublished; // first, last number
@@ -68,13 +79,15 @@ void Print(const TFigures& f, const TMqttPublisher* publisher) {
     for (const auto& [first, last] : f.Unpublished)
         unpublished +=
             (unpublished.empty() ? "" : ",") + std::to_string(first) + "-" + std::to_string(last);
-    std::printf("{\"readings\":%llu,\"published\":%llu,\"not_published\":%llu,"
-                "\"cpu_s\":%.6f,\"call_max_us\":%lld,\"call_p99_us\":%lld,\"late_max_us\":%lld,"
-                "\"late_ticks\":%llu,\"resumes\":[%s],\"unpublished\":\"%s\"}\n",
-                (unsigned long long)f.Readings, (unsigned long long)c.Published,
-                (unsigned long long)c.NotPublished, f.CpuSeconds, (long long)f.CallMaxUs,
-                (long long)p99, (long long)f.LateMaxUs, (unsigned long long)f.LateTicks,
-                resumes.c_str(), unpublished.c_str());
+    std::printf(
+        "{\"readings\":%llu,\"published\":%llu,\"not_published\":%llu,"
+        "\"cpu_s\":%.6f,\"call_max_us\":%lld,\"call_p99_us\":%lld,\"call_max_away_us\":%lld,"
+        "\"call_max_waits\":%ld,\"call_max_preemptions\":%ld,\"late_max_us\":%lld,"
+        "\"late_ticks\":%llu,\"resumes\":[%s],\"unpublished\":\"%s\"}\n",
+        (unsigned long long)f.Readings, (unsigned long long)c.Published,
+        (unsigned long long)c.NotPublished, f.CpuSeconds, (long long)f.CallMaxUs, (long long)p99,
+        (long long)f.CallMaxAwayUs, f.CallMaxWaits, f.CallMaxPreemptions, (long long)f.LateMaxUs,
+        (unsigned long long)f.LateTicks, resumes.c_str(), unpublished.c_str());
     std::fflush(stdout);
 }
 
@@ -93,11 +106,19 @@ TFigures Run(TMqttPublisher* publisher, int seconds) {
         std::this_thread::sleep_until(due);
         const Clock::time_point t0 = Clock::now();
         const TReading reading = Decoded(config, k + 1);
+        const rusage u0 = ThreadUsage();
         const Clock::time_point t1 = Clock::now();
         const TPublishOutcome outcome =
             publisher ? publisher->Publish(reading) : TPublishOutcome::NotConnected;
         const auto callUs =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t1).count();
+        const rusage u1 = ThreadUsage();
+        if (callUs > f.CallMaxUs) {
+            f.CallMaxWaits = u1.ru_nvcsw - u0.ru_nvcsw;
+            f.CallMaxPreemptions = u1.ru_nivcsw - u0.ru_nivcsw;
+        }
+        if (outcome == TPublishOutcome::NotConnected)
+            f.CallMaxAwayUs = std::max(f.CallMaxAwayUs, std::int64_t(callUs));
         const auto lateUs = std::chrono::duration_cast<std::chrono::microseconds>(t0 - due).count();
         f.CallUs.push_back(callUs);
         f.CallMaxUs = std::max(f.CallMaxUs, std::int64_t(callUs));

@@ -7,8 +7,9 @@
 // 99th percentile, worst) and the publisher's CPU time per reading, beside a run of the stand-in
 // that makes the same readings without publishing them.
 // BM_BrokerRestart: 20 s, the broker killed after 5 s and started again 3 s later. The
-// figures are the publisher's longest Publish call, the ticks its schedule missed, the
-// readings counted as not published, and how soon after the broker's return it published
+// figures are the publisher's longest Publish call (and the longest while the broker was
+// away, and whether the longest one waited or was preempted), the ticks its schedule missed,
+// the readings counted as not published, and how soon after the broker's return it published
 // again. Readings must have been counted as not published, publishing must resume, and no
 // subscriber may lose a reading while it stays connected.
 //
@@ -188,6 +189,9 @@ void BM_BrokerRestart(benchmark::State& state) {
         state.counters["readings"] = Number(pub, "readings");
         state.counters["not_published"] = Number(pub, "not_published");
         state.counters["publish_call_max_ms"] = Number(pub, "call_max_us") / 1000;
+        state.counters["publish_call_max_away_ms"] = Number(pub, "call_max_away_us") / 1000;
+        state.counters["publish_call_max_waits"] = Number(pub, "call_max_waits");
+        state.counters["publish_call_max_preemptions"] = Number(pub, "call_max_preemptions");
         state.counters["late_tick_max_ms"] = Number(pub, "late_max_us") / 1000;
         state.counters["late_ticks"] = Number(pub, "late_ticks");
         state.counters["resumed_after_ms"] = resumedMs;

@@ -3,6 +3,8 @@
 #include "Common.h"
 #include "Dialogs.h"
 #include "Main.h"
+#include "MqttPublisher.h"
+#include "MqttSubscriber.h"
 #include "Settings.h"
 #include "UserApp01Main.h"
 
@@ -21,15 +23,16 @@ std::unique_ptr<Dialogs> OwnDialogsUnless(Dialogs* given) {
 TProgram::TProgram(const TProgramOptions& options)
     : OwnDialogs(OwnDialogsUnless(options.UseDialogs)),
       Messages(options.UseDialogs ? *options.UseDialogs : *OwnDialogs), Dir(GetProgramDir()),
-      StoredSettings(options.StoredSettings),
-      SettingsFile(options.StoredSettings ? SettingsFileName() : QString()) {
-    ClientWindow = std::make_unique<TClientForm>(Readings, Messages);
+      StoredSettings(options.StoredSettings && !options.Subscribe),
+      SettingsFile(StoredSettings ? SettingsFileName() : QString()) {
+    if (!options.Subscribe)
+        ClientWindow = std::make_unique<TClientForm>(Readings, Messages);
     // Created hidden; the client's "Открыть" shows it, and closing it only hides it.
     ConsoleWindow = std::make_unique<TUserApp01Form>(Messages, Dir);
 
     if (StoredSettings)
         ApplySettings(LoadSettings(SettingsFile), *ClientWindow, *ConsoleWindow);
-    if (!options.Port.isEmpty())
+    if (ClientWindow && !options.Port.isEmpty())
         ClientWindow->edPort->setText(options.Port);
     SessionRecorder.OnFailure = [this](const QString& message) {
         Messages.Message(TMsgKind::mtError, message);
@@ -41,18 +44,25 @@ TProgram::TProgram(const TProgramOptions& options)
     ConsoleToken = Readings.Subscribe([console = ConsoleWindow.get()](const TReading& reading) {
         console->ShowReading(reading);
     });
-    ClientWindow->ShowConsole = [console = ConsoleWindow.get()] {
-        console->show();
-        console->raise();
-        console->activateWindow();
-    };
+    if (options.Publish && ClientWindow)
+        StartPublishing(*options.Publish);
+    if (options.Subscribe)
+        StartViewing(*options.Subscribe);
+    if (ClientWindow)
+        ClientWindow->ShowConsole = [console = ConsoleWindow.get()] {
+            console->show();
+            console->raise();
+            console->activateWindow();
+        };
 }
 
 TProgram::~TProgram() {
+    StopBroker();
     Readings.Unsubscribe(ConsoleToken);
     Readings.Unsubscribe(RecorderToken);
     SessionRecorder.Close();
-    ClientWindow->ShowConsole = nullptr;
+    if (ClientWindow)
+        ClientWindow->ShowConsole = nullptr;
     // The rest goes in the reverse order of its making: the recorder, the console, the client
     // window, the feed and the dialogs.
 }
@@ -64,25 +74,32 @@ void TProgram::StartRecording(const QString& fileName) {
 }
 
 void TProgram::Show() {
-    ClientWindow->show();
+    QWidget& main = ClientWindow ? static_cast<QWidget&>(*ClientWindow) : *ConsoleWindow;
+    main.show();
+    if (!BrokerRefusal.isEmpty())
+        Messages.Message(TMsgKind::mtError, BrokerRefusal);
     if (!RecordRefusal.isEmpty())
         Messages.Message(TMsgKind::mtError, RecordRefusal);
 }
 
 int TProgram::Run() {
     Show();
-    // Closing the client window ends the program, whatever other windows are open.
-    QObject::connect(ClientWindow->windowHandle(), &QWindow::visibleChanged, qApp,
-                     [](bool visible) {
-                         if (!visible)
-                             QApplication::quit();
-                     });
+    WatchMainWindow();
     const int result = QApplication::exec();
     SaveSettings();
     return result;
 }
 
+void TProgram::WatchMainWindow() {
+    // Closing the main window ends the program, whatever other windows are open.
+    QWidget& main = ClientWindow ? static_cast<QWidget&>(*ClientWindow) : *ConsoleWindow;
+    QObject::connect(main.windowHandle(), &QWindow::visibleChanged, qApp, [](bool visible) {
+        if (!visible)
+            QApplication::quit();
+    });
+}
+
 bool TProgram::SaveSettings() {
-    return !StoredSettings ||
+    return !StoredSettings || !ClientWindow ||
            ::SaveSettings(SettingsFile, CaptureSettings(*ClientWindow, *ConsoleWindow));
 }
