@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QToolButton;
 class TSlidingSpectra;
@@ -47,6 +48,9 @@ public:
     // The harmonic the console follows on this strip's sensor, -1 for none.
     void SetFollowedHarmonic(int harmonic);
     int FollowedHarmonic() const { return Followed; }
+
+    // The values the colour legend labels, from the bottom of the bar up.
+    std::vector<double> LegendValues() const;
 
     // What the cursor reads at a point of the strip; empty off the picture and the panel, and
     // on a row without a spectrum.

@@ -82,6 +82,11 @@ void TSpectrogramStrip::PaintFrequencyAxis(QPainter& p) const {
                QStringLiteral("Hz, номинальная частота гармоники n·1000/T"));
 }
 
+std::vector<double> TSpectrogramStrip::LegendValues() const {
+    const TScaleRange& range = Pixels.Range();
+    return {range.Low, (range.Low + range.High) / 2, range.High};
+}
+
 void TSpectrogramStrip::PaintLegend(QPainter& p) const {
     const QRect picture = PictureRect();
     const QRect bar(picture.right() + 9, picture.top(), LegendWidth, picture.height());
@@ -92,15 +97,15 @@ void TSpectrogramStrip::PaintLegend(QPainter& p) const {
         p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
     p.setPen(Ink);
-    const TScaleRange& range = Pixels.Range();
     const int x = bar.right() + 4;
     const int w = LegendSpace - 4;
+    const std::vector<double> values = LegendValues();
     p.drawText(QRect(x, bar.top() - 2, w, 12), Qt::AlignLeft | Qt::AlignTop,
-               Format(QStringLiteral("%.4g"), range.High));
+               Format(QStringLiteral("%.4g"), values[2]));
     p.drawText(QRect(x, bar.center().y() - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
-               Format(QStringLiteral("%.4g"), (range.Low + range.High) / 2));
+               Format(QStringLiteral("%.4g"), values[1]));
     p.drawText(QRect(x, bar.bottom() - 10, w, 12), Qt::AlignLeft | Qt::AlignBottom,
-               Format(QStringLiteral("%.4g"), range.Low));
+               Format(QStringLiteral("%.4g"), values[0]));
     const TSensorConfig& row = SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))];
     // The unit between the top and the middle label, clear of the frequency axis below.
     p.drawText(QRect(x, bar.top() + bar.height() / 4 - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
