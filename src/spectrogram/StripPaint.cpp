@@ -12,6 +12,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 const QColor Ink(220, 220, 220);
@@ -83,8 +85,7 @@ void TSpectrogramStrip::PaintFrequencyAxis(QPainter& p) const {
 }
 
 std::vector<double> TSpectrogramStrip::LegendValues() const {
-    const TScaleRange& range = Pixels.Range();
-    return {range.Low, (range.Low + range.High) / 2, range.High};
+    return RoundTicks(Pixels.Range(), LegendTicks);
 }
 
 void TSpectrogramStrip::PaintLegend(QPainter& p) const {
@@ -97,19 +98,20 @@ void TSpectrogramStrip::PaintLegend(QPainter& p) const {
         p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
     p.setPen(Ink);
-    const int x = bar.right() + 4;
-    const int w = LegendSpace - 4;
-    const std::vector<double> values = LegendValues();
-    p.drawText(QRect(x, bar.top() - 2, w, 12), Qt::AlignLeft | Qt::AlignTop,
-               Format(QStringLiteral("%.4g"), values[2]));
-    p.drawText(QRect(x, bar.center().y() - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
-               Format(QStringLiteral("%.4g"), values[1]));
-    p.drawText(QRect(x, bar.bottom() - 10, w, 12), Qt::AlignLeft | Qt::AlignBottom,
-               Format(QStringLiteral("%.4g"), values[0]));
+    // Each round value at its place on the bar, with a tick; the unit above the bar.
+    const TScaleRange& range = Pixels.Range();
+    const int x = bar.right() + 5;
+    const int w = LegendSpace - 5;
+    for (const double value : LegendValues()) {
+        const double t = (value - range.Low) / (range.High - range.Low);
+        const int y = bar.bottom() - int(std::lround(t * (bar.height() - 1)));
+        p.drawLine(bar.right() + 1, y, bar.right() + 3, y);
+        p.drawText(QRect(x, y - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   Format(QStringLiteral("%.4g"), value));
+    }
     const TSensorConfig& row = SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))];
-    // The unit between the top and the middle label, clear of the frequency axis below.
-    p.drawText(QRect(x, bar.top() + bar.height() / 4 - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
-               ScaleUnit(Pixels.Scale(), row.Units));
+    p.drawText(QRect(bar.left(), bar.top() - 20, LegendWidth + LegendSpace, 12),
+               Qt::AlignLeft | Qt::AlignVCenter, ScaleUnit(Pixels.Scale(), row.Units));
     const QRect panel = PanelRect();
     p.setPen(PeakInk);
     p.drawText(panel.right() + 9, panel.top() + 10, QStringLiteral("— пик"));
