@@ -16,12 +16,15 @@
 #include "ReadingFeed.h"
 #include "Recorder.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Dialogs;
 class TClientForm;
+class TSpectrogramForm;
 class TUserApp01Form;
 
 struct TProgramOptions {
@@ -58,6 +61,11 @@ public:
     TClientForm& Client() { return *ClientWindow; }
     TUserApp01Form& Console() { return *ConsoleWindow; }
     TRecorder& Recorder() { return SessionRecorder; }
+    // The spectrogram window, made on the first call at the place the settings remember and
+    // subscribed to the feed from then on; shown and raised. The program frees it first.
+    TSpectrogramForm& ShowSpectrogram();
+    // The spectrogram window once made, else none.
+    TSpectrogramForm* Spectrogram() { return SpectrogramWindow.get(); }
     // The folder of the program file, worked out once; the console looks for its picture there.
     const QString& ProgramDir() const { return Dir; }
 
@@ -76,4 +84,8 @@ private:
     QString RecordRefusal; // the message for a recording that could not start
     TReadingFeed::TToken RecorderToken = 0;
     TReadingFeed::TToken ConsoleToken = 0;
+    // Last made, first freed: taken off the feed before it goes.
+    std::optional<QPoint> StoredSpectrogramPlace;
+    std::unique_ptr<TSpectrogramForm> SpectrogramWindow;
+    TReadingFeed::TToken SpectrogramToken = 0;
 };
