@@ -5,8 +5,8 @@
 //
 // Across: the harmonics 0 … 100 at their nominal frequencies in Hz (n·1000 / T, as the console's
 // readout gives them), BinWidth pixels each; down: one row per set of spectra, the newest at
-// the bottom, with the clock time of every 30th row. The strip draws from the engine's history
-// and statistics; it owns only its pixels.
+// the bottom, with the clock time of every 30th row of the history, which moves up with it. The
+// strip draws from the engine's history and statistics; it owns only its pixels.
 
 #include "StripPicture.h"
 
@@ -38,6 +38,8 @@ public:
     const TStripPicture& Picture() const { return Pixels; }
     QRect PictureRect() const;
     QRect PanelRect() const;
+    // The picture and its clock labels on the left, which scroll together.
+    QRect ScrolledBand() const;
     QToolButton* CsvButton() const { return btnCsv; }
 
     // The scale of colours and panel, and the picture drawn afresh from the history.
@@ -68,7 +70,8 @@ private:
     TScaleContext ContextOf() const;
     QString ValueText(double scaled) const;
     QString FrequencyText(int harmonic) const;
-    void PaintTimeLabels(QPainter& p) const;
+    void PaintPicture(QPainter& p, const QRect& dirty) const;
+    void PaintTimeLabels(QPainter& p, const QRect& dirty) const;
     void PaintFrequencyAxis(QPainter& p) const;
     void PaintLegend(QPainter& p) const;
     void PaintMarks(QPainter& p) const;

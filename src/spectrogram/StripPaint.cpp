@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,42 +33,72 @@ QFont SmallFont() {
 } // namespace
 
 void TSpectrogramStrip::paintEvent(QPaintEvent* event) {
+    // Each part only where it was asked for: a new row asks for one line of the picture and the
+    // panel alone, which are blitted 1:1 in the backing store's format.
     QPainter p(this);
+    const QRegion& dirty = event->region();
     const QRect picture = PictureRect();
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(12);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Ink);
-    p.drawText(4, 15, SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))].Name);
-    p.drawImage(picture.topLeft(), Pixels.Image());
-    if (const int empty = Pixels.Rows() - Pixels.Filled(); empty > 0)
-        p.fillRect(picture.left(), picture.top(), picture.width(), empty, NoData);
-    p.drawImage(PanelRect().topLeft(), Pixels.Panel());
+    if (dirty.intersects(QRect(0, 0, width(), picture.top()))) {
+        QFont title(QStringLiteral("Arial"));
+        title.setPixelSize(12);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(Ink);
+        p.drawText(4, 15, SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))].Name);
+    }
+    if (const QRect rows = (dirty & picture).boundingRect(); !rows.isEmpty())
+        PaintPicture(p, rows);
+    if (dirty.intersects(PanelRect()))
+        p.drawImage(PanelRect().topLeft(), Pixels.Panel());
     p.setFont(SmallFont());
-    PaintTimeLabels(p);
-    // Axis and legend only where they were asked for: a new row repaints the picture alone.
-    if (event->rect().bottom() > picture.bottom())
+    if (const QRect labels = (dirty & ScrolledBand()).boundingRect();
+        !labels.isEmpty() && labels.left() < picture.left())
+        PaintTimeLabels(p, labels);
+    if (dirty.intersects(QRect(0, picture.bottom() + 1, picture.right() + 1, AxisHeight)))
         PaintFrequencyAxis(p);
-    if (event->rect().right() > picture.right())
+    if (dirty.intersects(QRect(picture.right() + 1, 0, width(), height())))
         PaintLegend(p);
     PaintMarks(p);
 }
 
-void TSpectrogramStrip::PaintTimeLabels(QPainter& p) const {
+void TSpectrogramStrip::PaintPicture(QPainter& p, const QRect& rows) const {
+    const QRect picture = PictureRect();
+    if (rows.top() == picture.bottom()) { // the line a scroll brought in
+        p.drawImage(picture.bottomLeft(), Pixels.NewestLine());
+    } else {
+        const QRect source(0, rows.top() - picture.top(), picture.width(), rows.height());
+        p.drawImage(QPoint(picture.left(), rows.top()),
+                    Pixels.Image().copy(source).convertToFormat(QImage::Format_RGB32));
+    }
+    const int empty = Pixels.Rows() - Pixels.Filled();
+    if (empty > 0 && rows.top() < picture.top() + empty)
+        p.fillRect(picture.left(), picture.top(), picture.width(), empty, NoData);
+}
+
+void TSpectrogramStrip::PaintTimeLabels(QPainter& p, const QRect& dirty) const {
+    // A label belongs to its row and scrolls with it: every LabelRows-th row of the history,
+    // its text cut off where it overhangs the band, so that the slices painted as it comes
+    // in line by line add up to the text.
+    const QRect band = ScrolledBand();
     const QRect picture = PictureRect();
     const TSpectraHistory& history = Spectra.History();
+    const int shown = std::min(Pixels.Filled(), history.Count());
+    p.save();
+    p.setClipRect(band & dirty, Qt::IntersectClip);
     p.setPen(Ink);
-    for (int fromBottom = 0; fromBottom < Pixels.Filled() && fromBottom < history.Count();
-         fromBottom += LabelRows) {
+    const std::int64_t first = history.Added() - history.Count(); // the number of row 0
+    for (int fromBottom = 0; fromBottom < shown; ++fromBottom) {
+        const int row = history.Count() - 1 - fromBottom;
         const int y = picture.bottom() - fromBottom;
+        if ((first + row) % LabelRows != 0 || y + 6 < dirty.top() || y - 6 > dirty.bottom())
+            continue;
         const QString time =
-            QDateTime::fromMSecsSinceEpoch(history.Time(history.Count() - 1 - fromBottom))
-                .toString(QStringLiteral("HH:mm:ss"));
+            QDateTime::fromMSecsSinceEpoch(history.Time(row)).toString(QStringLiteral("HH:mm:ss"));
         p.drawLine(picture.left() - 4, y, picture.left() - 1, y);
         p.drawText(QRect(0, y - 6, picture.left() - 6, 12), Qt::AlignRight | Qt::AlignVCenter,
                    time);
     }
+    p.restore();
 }
 
 void TSpectrogramStrip::PaintFrequencyAxis(QPainter& p) const {

@@ -1,15 +1,18 @@
 // The spectrogram window's controls under the offscreen platform: the colour legend labels
-// round numbers on every scale, and the step between spectra applies once it is typed in
-// whole, not at each key.
+// round numbers on every scale, the step between spectra applies once it is typed in whole,
+// not at each key, and what the window shows after rows scrolled in one by one is what it
+// paints afresh.
 
 #include "AmplitudeScale.h"
 #include "Dialogs.h"
 #include "SlidingSpectra.h"
+#include "SpectrogramFixture.h"
 #include "SpectrogramForm.h"
 #include "SpectrogramStrip.h"
 #include "WindowFunctions.h"
 
 #include <QComboBox>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -51,6 +54,7 @@ private slots:
     void legendLabelsRoundNumbers_data();
     void legendLabelsRoundNumbers();
     void stepAppliesWhenTypedInWhole();
+    void scrolledPictureIsThePaintedOne();
 
 private:
     std::unique_ptr<ScriptedDialogs> Dialogs;
@@ -130,6 +134,42 @@ void TestSpectrogramControls::stepAppliesWhenTypedInWhole() {
     // The arrows step at once, as they always did.
     QTest::keyClick(step, Qt::Key_Up);
     QCOMPARE(Form->Spectra().Step(), 26);
+}
+
+// Rows come in scrolled, some painted one by one and some several before a paint, across
+// clock labels; then the window's pixels (its backing store, as a display shows them) are
+// those it paints afresh.
+void TestSpectrogramControls::scrolledPictureIsThePaintedOne() {
+    using namespace sgram_fixture;
+    Form->seStepChange(1);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    const std::int64_t start = 1'800'000'000'000;
+    std::int64_t j = 0;
+    auto feed = [&](int readings) {
+        for (int i = 0; i < readings; ++i, ++j)
+            Form->AddReading(ToneReading({{0, 3, 4}, {1, 7.5, 30}, {2, 12, 1}}, j),
+                             start + 20 * j + 7 * ((j * j) % 50));
+    };
+    feed(TSlidingSpectra::WindowSize);
+    QApplication::processEvents();
+    int rows = 1;
+    for (int round = 0; round < 40; ++round) {
+        feed(1 + round % 3);
+        rows += 1 + round % 3;
+        if (round % 4 != 3)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    QCOMPARE(Form->Strip(0)->Picture().Filled(), rows);
+    const QImage shown =
+        Form->screen()->grabWindow(Form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int c = 0; c < Form->StripCount(); ++c) {
+        TSpectrogramStrip* strip = Form->Strip(c);
+        const QImage painted = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect place(strip->mapTo(Form.get(), QPoint(0, 0)), strip->size());
+        QCOMPARE(shown.copy(place), painted);
+    }
 }
 
 QTEST_MAIN(TestSpectrogramControls)
