@@ -29,7 +29,7 @@ public:
     static constexpr int LegendWidth = 12;
     static constexpr int LegendSpace = 70;
     static constexpr int LabelRows = 30;  // a clock label every so many rows
-    static constexpr int LegendTicks = 6; // at most so many values on the colour legend
+    static constexpr int LegendTicks = 7; // at most so many values on the colour legend
 
     TSpectrogramStrip(const TSlidingSpectra& spectra, int channel, int rows,
                       QWidget* parent = nullptr);

@@ -129,14 +129,14 @@ void TSpectrogramStrip::PaintLegend(QPainter& p) const {
         p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
     p.setPen(Ink);
-    // Each round value at its place on the bar, with a tick; the unit above the bar.
+    // Each round value centred at its place on the bar (no tick mark, which would read as a
+    // minus before a negative value); the unit above the bar.
     const TScaleRange& range = Pixels.Range();
     const int x = bar.right() + 5;
     const int w = LegendSpace - 5;
     for (const double value : LegendValues()) {
         const double t = (value - range.Low) / (range.High - range.Low);
         const int y = bar.bottom() - int(std::lround(t * (bar.height() - 1)));
-        p.drawLine(bar.right() + 1, y, bar.right() + 3, y);
         p.drawText(QRect(x, y - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
                    Format(QStringLiteral("%.4g"), value));
     }
