@@ -42,7 +42,7 @@ void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& fe
     form.cboBoxReadTimer->setCurrentIndex(1);
     // The first readings settle the windows (fonts, layouts, caches; the spectrogram's first
     // full window of readings); they are not counted.
-    meter.Measure(settleReadings, 10 + settleReadings / 50);
+    meter.Measure(settleReadings, 10 + settleReadings * 0.02); // 20 ms each, and slack
 
     TPollingCost total;
     while (state.KeepRunning()) {

@@ -77,7 +77,9 @@ std::vector<double> RoundTicks(const TScaleRange& range, int maxCount) {
     }
     const auto [first, last] = Multiples(range, mantissa * power);
     std::vector<double> ticks;
-    for (double k = first; k <= last; ++k)
-        ticks.push_back(Multiple(k, mantissa, power));
+    const auto count = int(last - first) + 1; // at most maxCount
+    ticks.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        ticks.push_back(Multiple(first + i, mantissa, power));
     return ticks;
 }
