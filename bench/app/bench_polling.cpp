@@ -13,6 +13,7 @@
 #include "Program.h"
 #include "ReadingFeed.h"
 #include "SimProcess.h"
+#include "SpectrogramForm.h"
 #include "UserApp01Main.h"
 
 #include <QComboBox>
@@ -33,13 +34,15 @@ constexpr int kReadings = 250; // five seconds at 20 ms
 
 // Polls at 20 ms and measures. The meter counts each reading as the last subscriber of the
 // feed, after those the program has (the console, or none for the client window alone).
-void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& feed) {
+void MeasurePolling(benchmark::State& state, TClientForm& form, TReadingFeed& feed,
+                    int settleReadings = 10) {
     TPollingMeter meter;
     const TReadingFeed::TToken token = feed.Subscribe([&](const TReading&) { meter.Reading(); });
     form.edTimerValue->setText("20");
     form.cboBoxReadTimer->setCurrentIndex(1);
-    // The first readings settle the windows (fonts, layouts, caches); they are not counted.
-    meter.Measure(10, 10);
+    // The first readings settle the windows (fonts, layouts, caches; the spectrogram's first
+    // full window of readings); they are not counted.
+    meter.Measure(settleReadings, 10 + settleReadings * 0.02); // 20 ms each, and slack
 
     TPollingCost total;
     while (state.KeepRunning()) {
@@ -83,7 +86,9 @@ BENCHMARK(BM_ClientWindowPolling)->Iterations(1)->Unit(benchmark::kMillisecond)-
 // The whole program, made as its entry makes it but without the stored settings: the client
 // window and the console shown beside it, every reading going past the recorder (not
 // recording) and moving the gauges, filling the spectrum window and completing one every
-// 402nd; with the floating oscillograph following "Виброметр 0" (1) or closed (0).
+// 402nd; with the floating oscillograph following "Виброметр 0" (1) or closed (0), or closed
+// and the spectrogram window open beside the console (2), its six strips shown and a set of
+// spectra every 10 readings from its first full window of 401 on.
 void BM_ProgramPolling(benchmark::State& state) {
     SimProcess sim;
     TProgramOptions options;
@@ -94,17 +99,21 @@ void BM_ProgramPolling(benchmark::State& state) {
     program.Show();
     console.move(form.geometry().right() + 20, 0);
     console.show();
-    if (state.range(0))
+    if (state.range(0) == 1)
         console.SetOscilographIndex(0);
+    const bool spectrogram = state.range(0) == 2;
+    if (spectrogram)
+        program.ShowSpectrogram().move(0, console.geometry().bottom() + 20);
     if (!StartAndLogIn(sim, form)) {
         state.SkipWithError("wingload-sim did not start or refused the login");
         return;
     }
-    MeasurePolling(state, form, program.Feed());
+    MeasurePolling(state, form, program.Feed(), spectrogram ? 420 : 10);
 }
 BENCHMARK(BM_ProgramPolling)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

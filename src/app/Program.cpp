@@ -6,6 +6,7 @@
 #include "MqttPublisher.h"
 #include "MqttSubscriber.h"
 #include "Settings.h"
+#include "SpectrogramForm.h"
 #include "UserApp01Main.h"
 
 #include <QApplication>
@@ -30,8 +31,11 @@ TProgram::TProgram(const TProgramOptions& options)
     // Created hidden; the client's "Открыть" shows it, and closing it only hides it.
     ConsoleWindow = std::make_unique<TUserApp01Form>(Messages, Dir);
 
-    if (StoredSettings)
-        ApplySettings(LoadSettings(SettingsFile), *ClientWindow, *ConsoleWindow);
+    if (StoredSettings) {
+        const TStoredSettings stored = LoadSettings(SettingsFile);
+        ApplySettings(stored, *ClientWindow, *ConsoleWindow);
+        StoredSpectrogramPlace = stored.SpectrogramPlace;
+    }
     if (ClientWindow && !options.Port.isEmpty())
         ClientWindow->edPort->setText(options.Port);
     SessionRecorder.OnFailure = [this](const QString& message) {
@@ -57,6 +61,8 @@ TProgram::TProgram(const TProgramOptions& options)
 }
 
 TProgram::~TProgram() {
+    Readings.Unsubscribe(SpectrogramToken);
+    SpectrogramWindow.reset();
     StopBroker();
     Readings.Unsubscribe(ConsoleToken);
     Readings.Unsubscribe(RecorderToken);
@@ -65,6 +71,23 @@ TProgram::~TProgram() {
         ClientWindow->ShowConsole = nullptr;
     // The rest goes in the reverse order of its making: the recorder, the console, the client
     // window, the feed and the dialogs.
+}
+
+TSpectrogramForm& TProgram::ShowSpectrogram() {
+    if (!SpectrogramWindow) {
+        SpectrogramWindow = std::make_unique<TSpectrogramForm>(Messages);
+        TStoredSettings stored;
+        stored.SpectrogramPlace = StoredSpectrogramPlace;
+        ApplySpectrogramPlace(stored, *SpectrogramWindow);
+        SpectrogramToken =
+            Readings.Subscribe([window = SpectrogramWindow.get()](const TReading& reading) {
+                window->AddReading(reading);
+            });
+    }
+    SpectrogramWindow->show();
+    SpectrogramWindow->raise();
+    SpectrogramWindow->activateWindow();
+    return *SpectrogramWindow;
 }
 
 void TProgram::StartRecording(const QString& fileName) {
@@ -101,5 +124,6 @@ void TProgram::WatchMainWindow() {
 
 bool TProgram::SaveSettings() {
     return !StoredSettings || !ClientWindow ||
-           ::SaveSettings(SettingsFile, CaptureSettings(*ClientWindow, *ConsoleWindow));
+           ::SaveSettings(SettingsFile,
+                          CaptureSettings(*ClientWindow, *ConsoleWindow, SpectrogramWindow.get()));
 }

@@ -25,6 +25,7 @@
 #include "ReadingFeed.h"
 #include "Recorder.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,7 @@ class TClientForm;
 class TMqttPublisher;
 enum class TcpStatus;
 class TMqttSubscriber;
+class TSpectrogramForm;
 class TUserApp01Form;
 
 struct TProgramOptions {
@@ -79,6 +81,11 @@ public:
     TClientForm& Client() { return *ClientWindow; }
     TUserApp01Form& Console() { return *ConsoleWindow; }
     TRecorder& Recorder() { return SessionRecorder; }
+    // The spectrogram window, made on the first call at the place the settings remember and
+    // subscribed to the feed from then on; shown and raised. The program frees it first.
+    TSpectrogramForm& ShowSpectrogram();
+    // The spectrogram window once made, else none.
+    TSpectrogramForm* Spectrogram() { return SpectrogramWindow.get(); }
     // The folder of the program file, worked out once; the console looks for its picture there.
     const QString& ProgramDir() const { return Dir; }
     bool IsViewer() const { return !ClientWindow; }
@@ -119,4 +126,8 @@ private:
     bool SourceIsOnline = false;
     std::string SourceSessionId;
     QString BrokerRefusal; // the message for a broker client that could not be made
+    // Last made, first freed: taken off the feed before it goes.
+    std::optional<QPoint> StoredSpectrogramPlace;
+    std::unique_ptr<TSpectrogramForm> SpectrogramWindow;
+    TReadingFeed::TToken SpectrogramToken = 0;
 };

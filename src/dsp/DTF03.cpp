@@ -128,6 +128,10 @@ void TDTF03::AmplitudePhase(std::int32_t n) {
         h.Phi = 0;
         return;
     }
+    if (AmplitudesOnly) {
+        h.Phi = 0;
+        return;
+    }
     // The angle in [0, π/2] whose sine is |a| / Amp. Taken from both coefficients, because the
     // arcsine of |a| / Amp alone loses half the digits where |a| is nearly all of Amp.
     Extended phi = std::atan2(std::fabs(a), std::fabs(b));

@@ -91,7 +91,8 @@ public:
 
     // 0 for an index beyond HarmonicHigh (or before the first computation).
     Extended Amplitude(std::uint16_t Index) const;
-    // Radians, or degrees when PhaseInDegrees is true; 0 where Amplitude is out of range.
+    // Radians, or degrees when PhaseInDegrees is true; 0 where Amplitude is out of range, and
+    // for every harmonic of a computation in which AmplitudesOnly was set.
     Extended Phase(std::uint16_t Index) const;
 
     // What the engine did, for readers that look inside: the samples of the last Compute with
@@ -107,6 +108,10 @@ public:
     // The fields the owner reads and writes.
     std::int32_t HarmonicHigh = 0; // the last sample's index div 4
     bool PhaseInDegrees = false;
+    // Compute leaves out the phases (each Phi 0): the arctangent is about a third of the cost
+    // of a computation, and a reader of amplitudes alone has no use for it. Every sum,
+    // coefficient and amplitude is the same, bit for bit, as with the phases.
+    bool AmplitudesOnly = false;
     // The argument interval. SetArgStart and SetArgEnd keep it in order; an owner that writes
     // the ends directly can empty it, and Compute then refuses it with the end error.
     Extended ArgStart = 0; // argument of the first sample

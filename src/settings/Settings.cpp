@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "SettingsFile.h"
+#include "SpectrogramForm.h"
 #include "UserApp01Main.h"
 
 #include <QComboBox>
@@ -30,6 +31,7 @@ const QString PeriodKey = QStringLiteral("client/period");
 const QString ClientPlaceKey = QStringLiteral("places/client");
 const QString ConsolePlaceKey = QStringLiteral("places/console");
 const QString OscillographPlaceKey = QStringLiteral("places/oscillograph");
+const QString SpectrogramPlaceKey = QStringLiteral("places/spectrogram");
 
 constexpr int MaxTextLength = 256;
 
@@ -104,6 +106,7 @@ TStoredSettings ReadValues(const QSettings& file) {
     s.ClientPlace = ReadPlace(file, ClientPlaceKey);
     s.ConsolePlace = ReadPlace(file, ConsolePlaceKey);
     s.OscillographPlace = ReadPlace(file, OscillographPlaceKey);
+    s.SpectrogramPlace = ReadPlace(file, SpectrogramPlaceKey);
     return s;
 }
 
@@ -125,6 +128,7 @@ void PutValues(QSettings& file, const TStoredSettings& s) {
     putPlace(ClientPlaceKey, s.ClientPlace);
     putPlace(ConsolePlaceKey, s.ConsolePlace);
     putPlace(OscillographPlaceKey, s.OscillographPlace);
+    putPlace(SpectrogramPlaceKey, s.SpectrogramPlace);
 }
 
 // Qt's INI reading and writing, on a copy of the file's bytes in a folder of this process's
@@ -209,7 +213,13 @@ void ApplySettings(const TStoredSettings& s, TClientForm& client, TUserApp01Form
     }
 }
 
-TStoredSettings CaptureSettings(const TClientForm& client, const TUserApp01Form& console) {
+void ApplySpectrogramPlace(const TStoredSettings& s, TSpectrogramForm& spectrogram) {
+    if (s.SpectrogramPlace && OnSomeScreen(*s.SpectrogramPlace))
+        spectrogram.SetPlace(*s.SpectrogramPlace);
+}
+
+TStoredSettings CaptureSettings(const TClientForm& client, const TUserApp01Form& console,
+                                const TSpectrogramForm* spectrogram) {
     TStoredSettings s;
     s.Address = client.edIP->text();
     s.Port = client.edPort->text();
@@ -220,5 +230,7 @@ TStoredSettings CaptureSettings(const TClientForm& client, const TUserApp01Form&
     s.ClientPlace = client.pos();
     s.ConsolePlace = console.pos();
     s.OscillographPlace = QPoint(console.OscRect.Left, console.OscRect.Top);
+    if (spectrogram)
+        s.SpectrogramPlace = spectrogram->Place();
     return s;
 }

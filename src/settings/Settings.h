@@ -2,7 +2,7 @@
 // What the program remembers between runs, in "wingload/wingload.ini" of the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config): the client window's server address,
 // port, user name, command, reading mode and period, and the places of the client window, the
-// console and the floating oscillograph. Never the password.
+// console, the floating oscillograph and the spectrogram window. Never the password.
 //
 // A value that is missing, or that the file holds in a form it cannot have been saved in,
 // leaves the window as it makes itself (the program's defaults); a file that does not read as
@@ -18,6 +18,7 @@
 #include <optional>
 
 class TClientForm;
+class TSpectrogramForm;
 class TUserApp01Form;
 
 struct TStoredSettings {
@@ -30,6 +31,7 @@ struct TStoredSettings {
     std::optional<QPoint> ClientPlace;
     std::optional<QPoint> ConsolePlace;
     std::optional<QPoint> OscillographPlace; // top left of the next floating oscillograph
+    std::optional<QPoint> SpectrogramPlace;
 };
 
 // The program's settings file, without looking at it.
@@ -45,5 +47,9 @@ bool SaveSettings(const QString& fileName, const TStoredSettings& settings);
 // Puts what was stored into the windows; what was not stored, or does not fit them (a place
 // off every screen), stays as the windows made it.
 void ApplySettings(const TStoredSettings& settings, TClientForm& client, TUserApp01Form& console);
-// What the windows hold now, for the next run.
-TStoredSettings CaptureSettings(const TClientForm& client, const TUserApp01Form& console);
+// What the windows hold now, for the next run; without a spectrogram window (it is made when
+// first opened) its place is none, and the one the file holds stays there.
+TStoredSettings CaptureSettings(const TClientForm& client, const TUserApp01Form& console,
+                                const TSpectrogramForm* spectrogram = nullptr);
+// Puts the stored place into the spectrogram window when it is on a screen now.
+void ApplySpectrogramPlace(const TStoredSettings& settings, TSpectrogramForm& spectrogram);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 enum class TAmplitudeScale : std::uint8_t { Linear = 0, Decibel = 1, Psd = 2 };
 
@@ -36,6 +37,10 @@ struct TScaleRange {
 double ScaledAmplitude(TAmplitudeScale scale, const TScaleContext& context, int harmonic,
                        double amplitude);
 TScaleRange ScaleRange(TAmplitudeScale scale, const TScaleContext& context);
+// Round values across the range for a legend, from the lowest up: the multiples of a step of
+// 1, 2 or 5 times a power of ten that lie in it, the smallest such step that gives at most
+// MaxCount of them (at least 2). An empty or reversed range gives its low end alone.
+std::vector<double> RoundTicks(const TScaleRange& range, int maxCount);
 // The unit of the scaled values: the sensor's units, "dB", or units²/Hz.
 QString ScaleUnit(TAmplitudeScale scale, const QString& units);
 

@@ -8,11 +8,13 @@
 namespace {
 
 // The one place a channel's engine is made: the console's settings, set once since the engine
-// keeps them from one Compute to the next.
+// keeps them from one Compute to the next, and no phases, which the strips never show (the
+// amplitudes are the same bit for bit).
 std::unique_ptr<TDTF03> MakeFourierEngine(Dialogs& messages, Extended period) {
     auto engine = std::make_unique<TDTF03>(messages);
     engine->IntegrationRule = TIntegrationRule::Trapezoid;
     engine->PhaseInDegrees = false;
+    engine->AmplitudesOnly = true;
     engine->SetArgStart(0);
     engine->SetArgEnd(period);
     return engine;

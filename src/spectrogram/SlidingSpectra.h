@@ -7,9 +7,9 @@
 // The first spectra come with the 401st reading, then one set every Step readings (1 to 401,
 // 10 by default: five a second at the fastest polling of 20 ms). Each channel has one engine,
 // set up once the console's way (trapezoid rule, phases in radians, arguments 0 to the sensor's
-// spectrum period) and reused, so that its transform plans are made once. With the rectangular
-// window the samples go in as they are, and a window that coincides with one of the console's
-// gives its amplitudes bit for bit; the other windows weight the samples and correct the
+// spectrum period, amplitudes only) and reused, so that its transform plans are made once. With the
+// rectangular window the samples go in as they are, and a window that coincides with one of the
+// console's gives its amplitudes bit for bit; the other windows weight the samples and correct the
 // amplitudes by their coherent gain (WindowFunctions.h).
 //
 // History: the spectra of the last HistorySeconds (600) at the fastest polling, that is

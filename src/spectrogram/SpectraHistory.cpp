@@ -17,6 +17,7 @@ void TSpectraHistory::Reset(int capacity) {
     RowCapacity = std::max(1, capacity);
     First = 0;
     RowCount = 0;
+    AddedRows = 0;
     // Left uninitialised on purpose: the pages are committed as rows are written.
     Times.reset(new std::int64_t[std::size_t(RowCapacity)]);
     Amplitudes.reset(
@@ -28,6 +29,7 @@ double* TSpectraHistory::AddRow(std::int64_t timeMs) {
         ++RowCount;
     else
         First = (First + 1) % RowCapacity;
+    ++AddedRows;
     Times[Slot(RowCount - 1)] = timeMs;
     return Values(RowCount - 1, 0);
 }

@@ -20,7 +20,14 @@ public:
     // Bytes a full ring holds.
     std::int64_t FullBytes() const;
 
-    void Clear() { RowCount = 0; }
+    // Rows added since the history was made, cleared or reset: row r is the
+    // (Added() − Count() + r)th of them, counting from 0.
+    std::int64_t Added() const { return AddedRows; }
+
+    void Clear() {
+        RowCount = 0;
+        AddedRows = 0;
+    }
     // A ring of another capacity, empty.
     void Reset(int capacity);
 
@@ -41,6 +48,7 @@ private:
     int RowCapacity = 1;
     int First = 0; // the slot of row 0
     int RowCount = 0;
+    std::int64_t AddedRows = 0;
     std::unique_ptr<std::int64_t[]> Times;
     std::unique_ptr<double[]> Amplitudes;
 };

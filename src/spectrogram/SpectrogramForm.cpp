@@ -22,7 +22,8 @@ constexpr int StripColumns = 3;
 } // namespace
 
 TSpectrogramForm::TSpectrogramForm(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), Dlg(dialogs), Engine(std::make_unique<TSlidingSpectra>(dialogs)) {
+    : QWidget(parent, Qt::Window), Dlg(dialogs),
+      Engine(std::make_unique<TSlidingSpectra>(dialogs)) {
     setObjectName(QStringLiteral("SpectrogramForm"));
     setWindowTitle(QStringLiteral("Спектрограмма"));
     auto* layout = new QVBoxLayout(this);
@@ -45,6 +46,9 @@ void TSpectrogramForm::BuildControls() {
     seStep->setObjectName(QStringLiteral("seStep"));
     seStep->setRange(1, TSlidingSpectra::MaxStep);
     seStep->setValue(Engine->Step());
+    // A step applies when it is entered whole (Return, or the focus leaving) or stepped by the
+    // arrows; typing 25 would otherwise start the history afresh at 2 on the way.
+    seStep->setKeyboardTracking(false);
     row->addWidget(seStep);
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("Окно:"), this));

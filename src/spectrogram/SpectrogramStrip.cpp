@@ -37,6 +37,11 @@ QRect TSpectrogramStrip::PictureRect() const {
     return {PictureLeft, PictureTop, Pixels.Image().width(), Pixels.Rows()};
 }
 
+QRect TSpectrogramStrip::ScrolledBand() const {
+    const QRect picture = PictureRect();
+    return {0, picture.top(), picture.right() + 1, picture.height()};
+}
+
 QRect TSpectrogramStrip::PanelRect() const {
     const QRect picture = PictureRect();
     return {picture.left(), picture.bottom() + 1 + AxisHeight, picture.width(),
@@ -78,9 +83,19 @@ void TSpectrogramStrip::AddNewest() {
     const double* newest = history.Values(history.Count() - 1, ChannelIndex);
     Pixels.AddRow(newest);
     Pixels.DrawPanel(newest, Spectra.Stats(ChannelIndex));
-    // A new row moves the picture, its clock labels and the panel; title, axis and legend stay.
-    const QRect picture = PictureRect();
-    update(QRect(0, picture.top() - 6, picture.right() + 1, picture.height() + 12));
+    // A new row moves the picture and its clock labels up by one: the widget's shown pixels
+    // are scrolled, and only the line that comes in at the bottom is painted. The cursor's
+    // cross stays where the mouse is, so under it the band is painted whole. The panel is
+    // painted afresh; title, axis and legend stay.
+    if (PictureRect().contains(Cursor))
+        update(ScrolledBand());
+    else
+        scroll(0, -1, ScrolledBand());
+    // A row that brings a clock label: the label's upper half lies on the rows above it.
+    if ((history.Added() - 1) % LabelRows == 0) {
+        const QRect picture = PictureRect();
+        update(QRect(0, picture.bottom() - 6, picture.left(), 7));
+    }
     update(PanelRect());
 }
 

@@ -5,8 +5,8 @@
 //
 // Across: the harmonics 0 … 100 at their nominal frequencies in Hz (n·1000 / T, as the console's
 // readout gives them), BinWidth pixels each; down: one row per set of spectra, the newest at
-// the bottom, with the clock time of every 30th row. The strip draws from the engine's history
-// and statistics; it owns only its pixels.
+// the bottom, with the clock time of every 30th row of the history, which moves up with it. The
+// strip draws from the engine's history and statistics; it owns only its pixels.
 
 #include "StripPicture.h"
 
@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QToolButton;
 class TSlidingSpectra;
@@ -27,7 +28,8 @@ public:
     static constexpr int AxisHeight = 30;
     static constexpr int LegendWidth = 12;
     static constexpr int LegendSpace = 70;
-    static constexpr int LabelRows = 30; // a clock label every so many rows
+    static constexpr int LabelRows = 30;  // a clock label every so many rows
+    static constexpr int LegendTicks = 7; // at most so many values on the colour legend
 
     TSpectrogramStrip(const TSlidingSpectra& spectra, int channel, int rows,
                       QWidget* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     const TStripPicture& Picture() const { return Pixels; }
     QRect PictureRect() const;
     QRect PanelRect() const;
+    // The picture and its clock labels on the left, which scroll together.
+    QRect ScrolledBand() const;
     QToolButton* CsvButton() const { return btnCsv; }
 
     // The scale of colours and panel, and the picture drawn afresh from the history.
@@ -47,6 +51,9 @@ public:
     // The harmonic the console follows on this strip's sensor, -1 for none.
     void SetFollowedHarmonic(int harmonic);
     int FollowedHarmonic() const { return Followed; }
+
+    // The values the colour legend labels, from the bottom of the bar up.
+    std::vector<double> LegendValues() const;
 
     // What the cursor reads at a point of the strip; empty off the picture and the panel, and
     // on a row without a spectrum.
@@ -63,7 +70,8 @@ private:
     TScaleContext ContextOf() const;
     QString ValueText(double scaled) const;
     QString FrequencyText(int harmonic) const;
-    void PaintTimeLabels(QPainter& p) const;
+    void PaintPicture(QPainter& p, const QRect& dirty) const;
+    void PaintTimeLabels(QPainter& p, const QRect& dirty) const;
     void PaintFrequencyAxis(QPainter& p) const;
     void PaintLegend(QPainter& p) const;
     void PaintMarks(QPainter& p) const;

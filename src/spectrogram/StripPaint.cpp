@@ -12,6 +12,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor Ink(220, 220, 220);
@@ -30,42 +33,72 @@ QFont SmallFont() {
 } // namespace
 
 void TSpectrogramStrip::paintEvent(QPaintEvent* event) {
+    // Each part only where it was asked for: a new row asks for one line of the picture and the
+    // panel alone, which are blitted 1:1 in the backing store's format.
     QPainter p(this);
+    const QRegion& dirty = event->region();
     const QRect picture = PictureRect();
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(12);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Ink);
-    p.drawText(4, 15, SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))].Name);
-    p.drawImage(picture.topLeft(), Pixels.Image());
-    if (const int empty = Pixels.Rows() - Pixels.Filled(); empty > 0)
-        p.fillRect(picture.left(), picture.top(), picture.width(), empty, NoData);
-    p.drawImage(PanelRect().topLeft(), Pixels.Panel());
+    if (dirty.intersects(QRect(0, 0, width(), picture.top()))) {
+        QFont title(QStringLiteral("Arial"));
+        title.setPixelSize(12);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(Ink);
+        p.drawText(4, 15, SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))].Name);
+    }
+    if (const QRect rows = (dirty & picture).boundingRect(); !rows.isEmpty())
+        PaintPicture(p, rows);
+    if (dirty.intersects(PanelRect()))
+        p.drawImage(PanelRect().topLeft(), Pixels.Panel());
     p.setFont(SmallFont());
-    PaintTimeLabels(p);
-    // Axis and legend only where they were asked for: a new row repaints the picture alone.
-    if (event->rect().bottom() > picture.bottom())
+    if (const QRect labels = (dirty & ScrolledBand()).boundingRect();
+        !labels.isEmpty() && labels.left() < picture.left())
+        PaintTimeLabels(p, labels);
+    if (dirty.intersects(QRect(0, picture.bottom() + 1, picture.right() + 1, AxisHeight)))
         PaintFrequencyAxis(p);
-    if (event->rect().right() > picture.right())
+    if (dirty.intersects(QRect(picture.right() + 1, 0, width(), height())))
         PaintLegend(p);
     PaintMarks(p);
 }
 
-void TSpectrogramStrip::PaintTimeLabels(QPainter& p) const {
+void TSpectrogramStrip::PaintPicture(QPainter& p, const QRect& rows) const {
+    const QRect picture = PictureRect();
+    if (rows.top() == picture.bottom()) { // the line a scroll brought in
+        p.drawImage(picture.bottomLeft(), Pixels.NewestLine());
+    } else {
+        const QRect source(0, rows.top() - picture.top(), picture.width(), rows.height());
+        p.drawImage(QPoint(picture.left(), rows.top()),
+                    Pixels.Image().copy(source).convertToFormat(QImage::Format_RGB32));
+    }
+    const int empty = Pixels.Rows() - Pixels.Filled();
+    if (empty > 0 && rows.top() < picture.top() + empty)
+        p.fillRect(picture.left(), picture.top(), picture.width(), empty, NoData);
+}
+
+void TSpectrogramStrip::PaintTimeLabels(QPainter& p, const QRect& dirty) const {
+    // A label belongs to its row and scrolls with it: every LabelRows-th row of the history,
+    // its text cut off where it overhangs the band, so that the slices painted as it comes
+    // in line by line add up to the text.
+    const QRect band = ScrolledBand();
     const QRect picture = PictureRect();
     const TSpectraHistory& history = Spectra.History();
+    const int shown = std::min(Pixels.Filled(), history.Count());
+    p.save();
+    p.setClipRect(band & dirty, Qt::IntersectClip);
     p.setPen(Ink);
-    for (int fromBottom = 0; fromBottom < Pixels.Filled() && fromBottom < history.Count();
-         fromBottom += LabelRows) {
+    const std::int64_t first = history.Added() - history.Count(); // the number of row 0
+    for (int fromBottom = 0; fromBottom < shown; ++fromBottom) {
+        const int row = history.Count() - 1 - fromBottom;
         const int y = picture.bottom() - fromBottom;
+        if ((first + row) % LabelRows != 0 || y + 6 < dirty.top() || y - 6 > dirty.bottom())
+            continue;
         const QString time =
-            QDateTime::fromMSecsSinceEpoch(history.Time(history.Count() - 1 - fromBottom))
-                .toString(QStringLiteral("HH:mm:ss"));
+            QDateTime::fromMSecsSinceEpoch(history.Time(row)).toString(QStringLiteral("HH:mm:ss"));
         p.drawLine(picture.left() - 4, y, picture.left() - 1, y);
         p.drawText(QRect(0, y - 6, picture.left() - 6, 12), Qt::AlignRight | Qt::AlignVCenter,
                    time);
     }
+    p.restore();
 }
 
 void TSpectrogramStrip::PaintFrequencyAxis(QPainter& p) const {
@@ -82,6 +115,10 @@ void TSpectrogramStrip::PaintFrequencyAxis(QPainter& p) const {
                QStringLiteral("Hz, номинальная частота гармоники n·1000/T"));
 }
 
+std::vector<double> TSpectrogramStrip::LegendValues() const {
+    return RoundTicks(Pixels.Range(), LegendTicks);
+}
+
 void TSpectrogramStrip::PaintLegend(QPainter& p) const {
     const QRect picture = PictureRect();
     const QRect bar(picture.right() + 9, picture.top(), LegendWidth, picture.height());
@@ -92,19 +129,20 @@ void TSpectrogramStrip::PaintLegend(QPainter& p) const {
         p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
     }
     p.setPen(Ink);
+    // Each round value centred at its place on the bar (no tick mark, which would read as a
+    // minus before a negative value); the unit above the bar.
     const TScaleRange& range = Pixels.Range();
-    const int x = bar.right() + 4;
-    const int w = LegendSpace - 4;
-    p.drawText(QRect(x, bar.top() - 2, w, 12), Qt::AlignLeft | Qt::AlignTop,
-               Format(QStringLiteral("%.4g"), range.High));
-    p.drawText(QRect(x, bar.center().y() - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
-               Format(QStringLiteral("%.4g"), (range.Low + range.High) / 2));
-    p.drawText(QRect(x, bar.bottom() - 10, w, 12), Qt::AlignLeft | Qt::AlignBottom,
-               Format(QStringLiteral("%.4g"), range.Low));
+    const int x = bar.right() + 5;
+    const int w = LegendSpace - 5;
+    for (const double value : LegendValues()) {
+        const double t = (value - range.Low) / (range.High - range.Low);
+        const int y = bar.bottom() - int(std::lround(t * (bar.height() - 1)));
+        p.drawText(QRect(x, y - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   Format(QStringLiteral("%.4g"), value));
+    }
     const TSensorConfig& row = SensorTable[std::size_t(Spectra.Sensor(ChannelIndex))];
-    // The unit between the top and the middle label, clear of the frequency axis below.
-    p.drawText(QRect(x, bar.top() + bar.height() / 4 - 6, w, 12), Qt::AlignLeft | Qt::AlignVCenter,
-               ScaleUnit(Pixels.Scale(), row.Units));
+    p.drawText(QRect(bar.left(), bar.top() - 20, LegendWidth + LegendSpace, 12),
+               Qt::AlignLeft | Qt::AlignVCenter, ScaleUnit(Pixels.Scale(), row.Units));
     const QRect panel = PanelRect();
     p.setPen(PeakInk);
     p.drawText(panel.right() + 9, panel.top() + 10, QStringLiteral("— пик"));

@@ -19,7 +19,8 @@ const QColor AverageColour(0, 220, 255);
 TStripPicture::TStripPicture(int bins, int rows)
     : BinCount(std::max(1, bins)),
       Picture(BinCount * BinWidth, std::max(1, rows), QImage::Format_Indexed8),
-      PanelImage(BinCount * BinWidth, PanelHeight, QImage::Format_RGB32) {
+      PanelImage(BinCount * BinWidth, PanelHeight, QImage::Format_RGB32),
+      Line(BinCount * BinWidth, 1, QImage::Format_RGB32) {
     Picture.setColorTable(ColourTable());
     Clear();
     SetScale(TAmplitudeScale::Linear, {});
@@ -34,6 +35,7 @@ void TStripPicture::SetScale(TAmplitudeScale scale, const TScaleContext& context
 void TStripPicture::Clear() {
     FilledRows = 0;
     Picture.fill(0);
+    Line.fill(0xff000000U | Viridis[0]);
     PanelImage.fill(PanelBackground);
 }
 
@@ -42,6 +44,11 @@ void TStripPicture::ColourRow(int y, const double* amplitudes) {
     for (int n = 0; n < BinCount; ++n)
         std::memset(line + n * BinWidth, ColourIndex(ScaleSpan, Scaled(n, amplitudes[n])),
                     BinWidth);
+    if (y != Rows() - 1)
+        return;
+    auto* rgb = reinterpret_cast<QRgb*>(Line.scanLine(0));
+    for (int x = 0; x < Line.width(); ++x)
+        rgb[x] = 0xff000000U | Viridis[line[x]];
 }
 
 void TStripPicture::AddRow(const double* amplitudes) {

@@ -6,7 +6,9 @@
 // across and one row per set of spectra down, the newest at the bottom. A new row scrolls the
 // picture up by one row (one copy of its bytes) and colours the bottom row: the picture is
 // never drawn anew for a spectrum, only when the scale changes or the strip is shown again, from
-// the history. Rows above Filled() hold no spectrum yet.
+// the history. Rows above Filled() hold no spectrum yet. The bottom row is also kept in the
+// 32-bit format of the window's backing store (NewestLine), so that a strip whose widget has
+// scrolled its shown picture by a row paints that one line without a conversion.
 //
 // The panel holds the newest spectrum as bars, and the peak hold and the average of the visible
 // rows as step lines (a level across each harmonic's columns), on the same scale and range as
@@ -33,6 +35,7 @@ public:
     int Filled() const { return FilledRows; }
     const QImage& Image() const { return Picture; }
     const QImage& Panel() const { return PanelImage; }
+    const QImage& NewestLine() const { return Line; }
 
     void SetScale(TAmplitudeScale scale, const TScaleContext& context);
     TAmplitudeScale Scale() const { return ScaleKind; }
@@ -60,6 +63,7 @@ private:
     int FilledRows = 0;
     QImage Picture;
     QImage PanelImage;
+    QImage Line; // the bottom row in Format_RGB32
     TAmplitudeScale ScaleKind = TAmplitudeScale::Linear;
     TScaleContext ScaleContext;
     TScaleRange ScaleSpan;

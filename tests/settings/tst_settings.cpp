@@ -1,12 +1,14 @@
 // The settings kept between runs: each setting changed in the windows comes back in the next
 // run's windows, the password never reaches the file, a first start and a damaged file give
-// the windows' own defaults, and a place off every screen is not used.
+// the windows' own defaults, and a place off every screen is not used; the spectrogram window,
+// made when first opened, comes back to its place, which a run without it leaves as it was.
 
 #include "Common.h"
 #include "Dialogs.h"
 #include "Main.h"
 #include "Program.h"
 #include "Settings.h"
+#include "SpectrogramForm.h"
 #include "UserApp01Main.h"
 
 #include <QComboBox>
@@ -45,11 +47,11 @@ struct TWindows {
 struct TShown {
     QString Address, Port, User, Period;
     int Command = -1, ReadMode = -1;
-    QPoint ClientPlace, ConsolePlace, OscillographPlace;
+    QPoint ClientPlace, ConsolePlace, OscillographPlace, SpectrogramPlace;
     bool operator==(const TShown&) const = default;
 };
 
-TShown Shown(const TWindows& w) {
+TShown Shown(TWindows& w) {
     return {w.Client.edIP->text(),
             w.Client.edPort->text(),
             w.Client.edName->text(),
@@ -58,12 +60,13 @@ TShown Shown(const TWindows& w) {
             w.Client.cboBoxReadTimer->currentIndex(),
             w.Client.pos(),
             w.Console.pos(),
-            QPoint(w.Console.OscRect.Left, w.Console.OscRect.Top)};
+            QPoint(w.Console.OscRect.Left, w.Console.OscRect.Top),
+            w.Program.ShowSpectrogram().Place()};
 }
 
 char* Describe(const TShown& s) {
     return qstrdup(qPrintable(
-        QStringLiteral("%1:%2 user %3 period %4 command %5 mode %6 at %7,%8 %9,%10 %11,%12")
+        QStringLiteral("%1:%2 user %3 period %4 command %5 mode %6 at %7,%8 %9,%10 %11,%12 %13,%14")
             .arg(s.Address, s.Port, s.User, s.Period)
             .arg(s.Command)
             .arg(s.ReadMode)
@@ -72,7 +75,9 @@ char* Describe(const TShown& s) {
             .arg(s.ConsolePlace.x())
             .arg(s.ConsolePlace.y())
             .arg(s.OscillographPlace.x())
-            .arg(s.OscillographPlace.y())));
+            .arg(s.OscillographPlace.y())
+            .arg(s.SpectrogramPlace.x())
+            .arg(s.SpectrogramPlace.y())));
 }
 
 } // namespace
@@ -139,7 +144,7 @@ private slots:
     void eachSettingComesBack_data() {
         QTest::addColumn<QString>("setting");
         for (const char* s : {"address", "port", "user", "period", "read mode", "client place",
-                              "console place", "oscillograph place"})
+                              "console place", "oscillograph place", "spectrogram place"})
             QTest::newRow(s) << QString::fromLatin1(s);
     }
     void eachSettingComesBack() {
@@ -165,7 +170,8 @@ private slots:
             else if (setting == "oscillograph place") {
                 w.Console.OscRect = Rect(100, 140, 400, 340);
                 expected.OscillographPlace = QPoint(100, 140);
-            }
+            } else if (setting == "spectrogram place")
+                w.Program.ShowSpectrogram().SetPlace(expected.SpectrogramPlace = place);
         };
         QCOMPARE(RunWith(change), Defaults);
         QCOMPARE(RunWith([](TWindows&) {}), expected);
@@ -232,8 +238,26 @@ private slots:
 
     void placeOffEveryScreenIsNotUsed() {
         WriteFile("[places]\nclient=\"-30000,-30000\"\nconsole=\"40000,20\"\n"
-                  "oscillograph=\"5000,5000\"\n");
+                  "oscillograph=\"5000,5000\"\nspectrogram=\"-30000,40\"\n");
         QCOMPARE(RunWith([](TWindows&) {}), Defaults);
+    }
+
+    // A run that never opens the spectrogram keeps the place the file holds for it.
+    void spectrogramPlaceStaysWhenNotOpened() {
+        const QPoint place =
+            QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(53, 29);
+        WriteFile(QStringLiteral("[places]\nspectrogram=\"%1,%2\"\n")
+                      .arg(place.x())
+                      .arg(place.y())
+                      .toUtf8());
+        {
+            TWindows w(Dialogs, true);
+            QVERIFY(w.Program.Spectrogram() == nullptr);
+            QVERIFY(w.Program.SaveSettings());
+        }
+        TShown expected = Defaults;
+        expected.SpectrogramPlace = place;
+        QCOMPARE(RunWith([](TWindows&) {}), expected);
     }
 };
 

@@ -192,7 +192,7 @@ void TestSlidingSpectra::noiseDensityIsTheSameForEveryWindow() {
     for (const TWindowFunction window :
          {TWindowFunction::Rectangular, TWindowFunction::Hann, TWindowFunction::FlatTop}) {
         ScriptedDialogs messages(ScriptedDialogs::Local);
-    TSlidingSpectra spectra(messages);
+        TSlidingSpectra spectra(messages);
         spectra.SetWindow(window);
         QVERIFY(spectra.SetStep(401));
         std::mt19937_64 random(11);
