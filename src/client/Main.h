@@ -27,7 +27,10 @@ class QStatusBar;
 class QTimer;
 class TMemo;
 class TReadingFeed;
-class TStatusPanel;
+class TStatusBarPanel;
+
+// The panels of the client window's status bar.
+enum class TStatusPanel { Connection = 0, Operation = 1 };
 
 class TClientForm : public QWidget {
     Q_OBJECT
@@ -83,9 +86,9 @@ public:
     // Shows the console window; set by the program entry once the console exists.
     std::function<void()> ShowConsole;
 
-    // The texts of the status bar: 0 the connection's own state, 1 the last operation.
-    QString StatusText(int panel) const;
-    void SetStatus(int panel, const QString& text);
+    // The texts of the status bar: the connection's own state and the last operation.
+    QString StatusText(TStatusPanel panel) const;
+    void SetStatus(TStatusPanel panel, const QString& text);
 
     // Handlers.
     void FormCreate();
@@ -103,7 +106,9 @@ public:
 
     // Operations.
     bool SendLine(const QString& text);
-    bool ReadReply(QString& text);
+    // The acknowledgement line: empty when none came within the attempts; a failure when the
+    // connection failed.
+    TResult<QString> ReadReply();
     bool ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& message);
     bool StillConnected();
     void CloseSession(const QString& message);
@@ -120,8 +125,9 @@ private:
     void ConnectHandlers();
     void LayOut();
     void RepaintStatus();
+    TStatusBarPanel& Panel(TStatusPanel panel) const;
 
-    TStatusPanel* StatusPanels[2] = {nullptr, nullptr};
+    TStatusBarPanel* StatusPanels[2] = {nullptr, nullptr};
     TReadingFeed& Feed;
     Dialogs& UserDialogs;
 };

@@ -58,7 +58,7 @@ void CheckSampleDecoded(const TClientForm& form) {
     QCOMPARE(lines[3], QString("3"));
     QVERIFY2(IsSuccessLine(lines[13]), qPrintable(lines[13]));
     QCOMPARE(lines[14], Rule);
-    QCOMPARE(form.StatusText(1), lines[13]);
+    QCOMPARE(form.StatusText(TStatusPanel::Operation), lines[13]);
 }
 
 // Puts a fake tick counter in place for as long as it lives.
@@ -286,7 +286,7 @@ private slots:
         form.Button1Click();
         QCOMPARE(form.TCPClient->Connected(), connected);
         QCOMPARE(LoggedIn(form), loggedIn);
-        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
         QCOMPARE(server.Received().value(0), "CNN:" + name + ":" + TestPassword);
         if (loggedIn)
             QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
@@ -311,7 +311,8 @@ private slots:
         form.edPSW->clear();
         form.edPSW->setFocus();
         QTest::keyClick(form.edPSW, Qt::Key_Return);
-        QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Не все поля для подключения заполнены"));
         QTest::keyClicks(form.edPSW, TestPassword);
         QTest::keyClick(form.edPSW, Qt::Key_Enter); // the keypad's Enter too
         QVERIFY(form.TCPClient->Connected());
@@ -332,7 +333,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Сервер не отвечает"));
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received(), (QStringList{"CNN:pilot:" + TestPassword, "DCN"}));
@@ -346,7 +347,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1),
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("ERROR : Не могу выполнить операцию чтения с сервера"));
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
     }
@@ -366,7 +367,8 @@ private slots:
         };
         PrepareForm(form, server.Port());
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : CNN"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не реагирует на запрос : CNN"));
         QVERIFY(!LoggedIn(form));
         QVERIFY(!form.TCPClient->Connected());
     }
@@ -388,7 +390,8 @@ private slots:
             QThread::msleep(2);
         QThread::msleep(50);
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         CheckPreviousReading(form);
@@ -401,7 +404,8 @@ private slots:
         PrepareForm(form, ClosedPort());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает на запрос: Connect"));
         QVERIFY(dialogs.Calls.empty());
     }
 
@@ -436,11 +440,14 @@ private slots:
         QCOMPARE(form.TCPClient->Connected(), attempted);
         if (attempted) {
             QVERIFY(server.Accepted());
-            QCOMPARE(form.StatusText(1), QString("Сервер выполнил подключение"));
+            QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Сервер выполнил подключение"));
             form.Button2Click();
         } else {
-            QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
-            QVERIFY(form.StatusText(0).isEmpty()); // the connection never even started
+            QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Не все поля для подключения заполнены"));
+            QVERIFY(form.StatusText(TStatusPanel::Connection)
+                        .isEmpty()); // the connection never even started
             QTest::qWait(50);
             QVERIFY(!server.Accepted());
         }
@@ -467,7 +474,7 @@ private slots:
         QCOMPARE(dialogs.MessageTexts(), QStringList{message});
         QCOMPARE(dialogs.Calls.front().MsgKind, TMsgKind::mtError);
         QVERIFY(!form.TCPClient->Connected());
-        QVERIFY(form.StatusText(0).isEmpty());
+        QVERIFY(form.StatusText(TStatusPanel::Connection).isEmpty());
     }
 
     // A port outside 1..65535 is refused by the connection like any port nobody answers on;
@@ -490,7 +497,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.edPort->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает на запрос: Connect"));
         QVERIFY(dialogs.Calls.empty());
         QVERIFY(!form.TCPClient->Connected());
         QTest::qWait(50);
@@ -570,15 +578,18 @@ private slots:
         auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
         QVERIFY(panel);
         QString whileDecoding;
-        feed.Subscribe([&](const TReading&) { whileDecoding = form.StatusText(1); });
+        feed.Subscribe(
+            [&](const TReading&) { whileDecoding = form.StatusText(TStatusPanel::Operation); });
         PaintedTexts paints(panel);
         form.Button3Click();
         QCOMPARE(paints.Texts, painted);
         QCOMPARE(whileDecoding, QString("Читаем результат по заявке : SRV:GET:REC1"));
         CheckSampleDecoded(form);
         // The result is painted back in the event loop.
-        QTRY_COMPARE(paints.Texts.value(paints.Texts.size() - 1), form.StatusText(1));
-        QVERIFY(form.StatusText(1).startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
+        QTRY_COMPARE(paints.Texts.value(paints.Texts.size() - 1),
+                     form.StatusText(TStatusPanel::Operation));
+        QVERIFY(form.StatusText(TStatusPanel::Operation)
+                    .startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
         form.Button2Click();
     }
 
@@ -592,7 +603,8 @@ private slots:
         QVERIFY(LoggedIn(form));
         form.cbBoxCMD->setCurrentIndex(-1);
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Неизвестная пользовательская команда"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Неизвестная пользовательская команда"));
         QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
         QVERIFY(form.TCPClient->Connected());
         form.Button2Click();
@@ -614,7 +626,7 @@ private slots:
         form.Button3Click(); // its answer came with the first one
         QCOMPARE(form.Reading.Stamp, QString("second"));
         QCOMPARE(double(form.Reading.Values[chVibrometer0]), 2.0);
-        QVERIFY(IsSuccessLine(form.StatusText(1)));
+        QVERIFY(IsSuccessLine(form.StatusText(TStatusPanel::Operation)));
         form.Button2Click();
     }
 
@@ -651,7 +663,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
         QCOMPARE(MemoLines(form.Memo1), log);
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
@@ -687,7 +699,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), message);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), message);
         QCOMPARE(MemoLines(form.Memo1),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", message, Rule}));
         CheckPreviousReading(form);
@@ -723,12 +735,13 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Команда GET : ОТКАЗ, TimeOut"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Команда GET : ОТКАЗ, TimeOut"));
         QVERIFY(!form.TCPClient->Connected());
         QVERIFY(!LoggedIn(form));
         QTest::qWait(300); // the rest of the block is sent now, to a session that has gone
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
         CheckPreviousReading(form);
         QTRY_VERIFY(late.Finished());
         QCOMPARE(late.Received().mid(1), (QStringList{RequestLine, "DCN"}));
@@ -807,7 +820,7 @@ private slots:
             form.Button3Click();
         }
         const QString success = "Команда GET : УСПЕШНО ВЫПОЛНЕНА: " + elapsed + " msec.";
-        QCOMPARE(form.StatusText(1), success);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), success);
         const QStringList lines = MemoLines(form.Memo1);
         QCOMPARE(lines.size(), 15);
         QCOMPARE(lines[13], success);
@@ -908,7 +921,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает в течении таймаута"));
         // The cycle stops there: no reply line and no rule follow the end of the session.
         QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
@@ -928,7 +942,7 @@ private slots:
         form.Button3Click();
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(form.StatusText(1), Reading1);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
         QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
         CheckPreviousReading(form);
     }
@@ -951,7 +965,8 @@ private slots:
         QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
     }
 
     void overlongAcknowledgement() {
@@ -964,7 +979,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), Reading1);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
         QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), Rule}));
         CheckPreviousReading(form);
         QVERIFY(form.TCPClient->Connected());
@@ -993,7 +1008,7 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         QTRY_VERIFY_WITH_TIMEOUT(!form.TCPClient->Connected(), 10000);
-        QCOMPARE(form.StatusText(1), InputOverflowText);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), InputOverflowText);
         QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
         QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
@@ -1016,7 +1031,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает в течении таймаута"));
         QVERIFY(!form.TCPClient->Connected());
         CheckPreviousReading(form);
         QTRY_VERIFY(server.Received().contains("DCN"));
@@ -1030,10 +1046,11 @@ private slots:
         PrepareForm(form, server.Port());
         form.edTimerValue->setText("20");
         form.cboBoxReadTimer->setCurrentIndex(1);
-        QTRY_COMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QTRY_COMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Клиент еще не подключен к серверу"));
         QTest::qWait(60);
         QVERIFY(!server.Accepted());
-        QVERIFY(form.StatusText(0).isEmpty());
+        QVERIFY(form.StatusText(TStatusPanel::Connection).isEmpty());
     }
 
     void pollingWhileConnected() {
@@ -1052,7 +1069,7 @@ private slots:
         form.cboBoxReadTimer->setCurrentIndex(1);
         QTRY_VERIFY(server.Received().count(RequestLine) >= 4);
         form.cboBoxReadTimer->setCurrentIndex(0);
-        QTRY_VERIFY(IsSuccessLine(form.StatusText(1)));
+        QTRY_VERIFY(IsSuccessLine(form.StatusText(TStatusPanel::Operation)));
         CheckSampleDecoded(form);
         form.Button2Click();
     }
@@ -1063,7 +1080,8 @@ private slots:
         TClientForm form(feed, dialogs);
         MemoAdd(form.Memo1, "kept");
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
         QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), "kept"}));
     }
 
@@ -1190,7 +1208,7 @@ private slots:
         QCOMPARE(dialogs.Calls[0].Text,
                  QString("Вы не можете завершить приложение\r\nпока клиент активиен( Online )..."));
         form.Button2Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент отключился от сервера"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Клиент отключился от сервера"));
         QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
         QVERIFY(form.close());
@@ -1227,7 +1245,8 @@ private slots:
             chained(status, text);
         };
         auto look = [&] {
-            seen << form.StatusText(0) << form.StatusText(1) << MemoLines(form.Memo1);
+            seen << form.StatusText(TStatusPanel::Connection)
+                 << form.StatusText(TStatusPanel::Operation) << MemoLines(form.Memo1);
             for (const QLabel* label : form.findChildren<QLabel*>())
                 seen << label->text();
             for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
