@@ -2,6 +2,7 @@
 // gets one time-out as a whole, so that a server sending a byte now and then cannot hold the
 // window for minutes, while a block that comes whole in time is read as ever.
 
+#include "Child.h"
 #include "ClientFixture.h"
 #include "Common.h"
 #include "Dialogs.h"
@@ -80,7 +81,7 @@ private slots:
         // The failed block's own outcome: the session ends, the log says why, the last
         // good reading stays, and the window answers its next request at once.
         QCOMPARE(form.StatusText(TStatusPanel::Operation), BlockTimeOut);
-        QCOMPARE(MemoLines(form.Memo1),
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", BlockTimeOut, Rule}));
         QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(Rec1Size, char(0xAB)));
         QCOMPARE(form.Reading.Stamp, QString("previous"));

@@ -1,6 +1,7 @@
 // The client window against a scripted server on 127.0.0.1: connecting, logging in, the
 // request cycle with its failures, polling, the timer field and closing the window.
 
+#include "Child.h"
 #include "ClientFixture.h"
 #include "Common.h"
 #include "Controls.h"
@@ -52,7 +53,7 @@ void CheckSampleDecoded(const TClientForm& form) {
     QCOMPARE(double(form.Reading.Values[chVibrometer0]), -12.5);
     QCOMPARE(double(form.Reading.Values[chVibrometer1]), 150.0);
     QCOMPARE(double(form.Reading.Values[chFlightTime]), 12.0);
-    const QStringList lines = MemoLines(form.Memo1);
+    const QStringList lines = MemoLines(Child<TMemo>(form, "Memo1"));
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines[0], QString("12:00:01"));
     QCOMPARE(lines[3], QString("3"));
@@ -106,25 +107,26 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )"));
         QCOMPARE(form.size(), QSize(740, 320));
         QCOMPARE(form.minimumSize(), QSize(740, 320));
-        QCOMPARE(form.edIP->text(), QString("127.0.0.1"));
-        QCOMPARE(form.edPort->text(), QString("9099"));
-        QCOMPARE(form.edName->text(), GetWindowsUserName());
-        QVERIFY(form.edPSW->text().isEmpty());
-        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
-        QCOMPARE(form.StaticText1->text(), " " + TcpClient::Version());
-        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
-        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231, 198));
-        QCOMPARE(form.StatusBar1->geometry(), QRect(1, 28, 730, 20));
-        QCOMPARE(form.Panel2->geometry(), QRect(0, 271, 740, 49));
-        QTest::keyClicks(form.Memo1, "typed"); // the log takes no typing
-        QCOMPARE(MemoLines(form.Memo1), QStringList{QString()});
-        QCOMPARE(form.Timer2->interval(), 200);
-        QVERIFY(form.Timer2->isActive());
-        QCOMPARE(form.cbBoxCMD->count(), 1);
-        QCOMPARE(form.cbBoxCMD->currentIndex(), 0);
-        QCOMPARE(form.cboBoxReadTimer->currentIndex(), 0);
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"), form.edTimerValue);
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->text(), QString("127.0.0.1"));
+        QCOMPARE(Child<QLineEdit>(form, "edPort")->text(), QString("9099"));
+        QCOMPARE(Child<QLineEdit>(form, "edName")->text(), GetWindowsUserName());
+        QVERIFY(Child<QLineEdit>(form, "edPSW")->text().isEmpty());
+        QCOMPARE(Child<QLineEdit>(form, "edPSW")->echoMode(), QLineEdit::Password);
+        QCOMPARE(Child<QLabel>(form, "StaticText1")->text(), " " + TcpClient::Version());
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->geometry(), QRect(9, 62, 208, 21));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->geometry(), QRect(488, 35, 231, 198));
+        QCOMPARE(Child<QStatusBar>(form, "StatusBar1")->geometry(), QRect(1, 28, 730, 20));
+        QCOMPARE(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 271, 740, 49));
+        QTest::keyClicks(Child<TMemo>(form, "Memo1"), "typed"); // the log takes no typing
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{QString()});
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), 200);
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
+        QCOMPARE(Child<QComboBox>(form, "cbBoxCMD")->count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "cbBoxCMD")->currentIndex(), 0);
+        QCOMPARE(Child<QComboBox>(form, "cboBoxReadTimer")->currentIndex(), 0);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"),
+                 Child<QLineEdit>(form, "edTimerValue"));
     }
 
     // Every control of the window: its kind, owner panel, place and caption. A width of -1
@@ -218,12 +220,14 @@ private slots:
                 all << list->itemText(i);
             return all;
         };
-        QCOMPARE(items(form.cbBoxCMD), QStringList{" Вибрации на плоскостях самолета ( REC1 )"});
-        QCOMPARE(items(form.cboBoxReadTimer),
+        QCOMPARE(items(Child<QComboBox>(form, "cbBoxCMD")),
+                 QStringList{" Вибрации на плоскостях самолета ( REC1 )"});
+        QCOMPARE(items(Child<QComboBox>(form, "cboBoxReadTimer")),
                  (QStringList{"Выборка по кнопке", "Выборка по таймеру"}));
-        QCOMPARE(form.StatusBar1->parentWidget(), form.Panel2);
-        QCOMPARE(form.Memo1->parentWidget(), form.Panel1);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{QString()});
+        QCOMPARE(Child<QStatusBar>(form, "StatusBar1")->parentWidget(),
+                 Child<QFrame>(form, "Panel2"));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->parentWidget(), Child<QFrame>(form, "Panel1"));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{QString()});
         QCOMPARE(form.font().family(), MapFontFace("MS Sans Serif"));
         QCOMPARE(form.font().pixelSize(), 11);
     }
@@ -236,8 +240,10 @@ private slots:
         TClientForm form(feed, dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QPoint inside = form.Button1->geometry().topLeft() + QPoint(30, 8);
-        QCOMPARE(form.Panel1->childAt(inside), form.Button1);
+        const QPoint inside =
+            Child<QPushButton>(form, "Button1")->geometry().topLeft() + QPoint(30, 8);
+        QCOMPARE(Child<QFrame>(form, "Panel1")->childAt(inside),
+                 Child<QPushButton>(form, "Button1"));
     }
 
     void memoFollowsTheWindowSize() {
@@ -246,9 +252,9 @@ private slots:
         TClientForm form(feed, dialogs);
         form.show();
         form.resize(900, 400);
-        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
-        QCOMPARE(form.Panel2->geometry(), QRect(0, 351, 900, 49));
-        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
+        QCOMPARE(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 351, 900, 49));
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->geometry(), QRect(9, 62, 208, 21));
     }
 
     void login_data() {
@@ -289,9 +295,9 @@ private slots:
         QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
         QCOMPARE(server.Received().value(0), "CNN:" + name + ":" + TestPassword);
         if (loggedIn)
-            QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+            QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"НАЧАЛО СЕАНСА"});
         if (!connected) {
-            QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+            QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
             QTRY_COMPARE(server.Received().value(1), QString("DCN"));
         }
         QVERIFY(dialogs.Calls.empty());
@@ -308,13 +314,13 @@ private slots:
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         PrepareForm(form, server.Port());
-        form.edPSW->clear();
-        form.edPSW->setFocus();
-        QTest::keyClick(form.edPSW, Qt::Key_Return);
+        Child<QLineEdit>(form, "edPSW")->clear();
+        Child<QLineEdit>(form, "edPSW")->setFocus();
+        QTest::keyClick(Child<QLineEdit>(form, "edPSW"), Qt::Key_Return);
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Не все поля для подключения заполнены"));
-        QTest::keyClicks(form.edPSW, TestPassword);
-        QTest::keyClick(form.edPSW, Qt::Key_Enter); // the keypad's Enter too
+        QTest::keyClicks(Child<QLineEdit>(form, "edPSW"), TestPassword);
+        QTest::keyClick(Child<QLineEdit>(form, "edPSW"), Qt::Key_Enter); // the keypad's Enter too
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
         QCOMPARE(server.Received().value(0), "CNN:pilot:" + TestPassword);
@@ -334,7 +340,7 @@ private slots:
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Сервер не отвечает"));
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received(), (QStringList{"CNN:pilot:" + TestPassword, "DCN"}));
     }
@@ -349,7 +355,7 @@ private slots:
         QVERIFY(!form.TCPClient->Connected());
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("ERROR : Не могу выполнить операцию чтения с сервера"));
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
     }
 
     void loginLineNotDelivered() {
@@ -393,7 +399,7 @@ private slots:
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         CheckPreviousReading(form);
     }
 
@@ -469,7 +475,7 @@ private slots:
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
         PrepareForm(form, 1);
-        form.edPort->setText(port);
+        Child<QLineEdit>(form, "edPort")->setText(port);
         form.Button1Click();
         QCOMPARE(dialogs.MessageTexts(), QStringList{message});
         QCOMPARE(dialogs.Calls.front().MsgKind, TMsgKind::mtError);
@@ -495,7 +501,8 @@ private slots:
         LineServer server(LoginAndServe("YES"));
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
-        form.edPort->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
+        Child<QLineEdit>(form, "edPort")
+            ->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
         form.Button1Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Сервер не отвечает на запрос: Connect"));
@@ -575,7 +582,7 @@ private slots:
         form.TCPClient->WaitNoticeMs = 300;
         form.ReplyReadAttempts = 1; // one read of the acknowledgement, longer than the notice
         form.ReplyReadTimeout = 5000;
-        auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
+        auto* panel = Child<QStatusBar>(form, "StatusBar1")->findChild<QLabel*>("StatusBar1Panel1");
         QVERIFY(panel);
         QString whileDecoding;
         feed.Subscribe(
@@ -601,11 +608,11 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
-        form.cbBoxCMD->setCurrentIndex(-1);
+        Child<QComboBox>(form, "cbBoxCMD")->setCurrentIndex(-1);
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Неизвестная пользовательская команда"));
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"НАЧАЛО СЕАНСА"});
         QVERIFY(form.TCPClient->Connected());
         form.Button2Click();
         QTRY_VERIFY(server.Finished());
@@ -664,7 +671,7 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
-        QCOMPARE(MemoLines(form.Memo1), log);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), log);
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
         CheckPreviousReading(form);
@@ -700,11 +707,11 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation), message);
-        QCOMPARE(MemoLines(form.Memo1),
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", message, Rule}));
         CheckPreviousReading(form);
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         if (clientCloses)
             QTRY_VERIFY(server.Received().contains("DCN"));
     }
@@ -821,7 +828,7 @@ private slots:
         }
         const QString success = "Команда GET : УСПЕШНО ВЫПОЛНЕНА: " + elapsed + " msec.";
         QCOMPARE(form.StatusText(TStatusPanel::Operation), success);
-        const QStringList lines = MemoLines(form.Memo1);
+        const QStringList lines = MemoLines(Child<TMemo>(form, "Memo1"));
         QCOMPARE(lines.size(), 15);
         QCOMPARE(lines[13], success);
         QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
@@ -863,7 +870,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
-        form.edTimerValue->setText("20");
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
         QStringList logged;
         QImage shown;
         bool open = false;
@@ -876,15 +883,15 @@ private slots:
             QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
                 if (server.Received().count(RequestLine) < 4)
                     return;
-                form.cboBoxReadTimer->setCurrentIndex(0);
+                Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(0);
                 watch.stop();
                 QTimer::singleShot(50, &dialog, &QEventLoop::quit);
             });
             watch.start(5);
-            form.cboBoxReadTimer->setCurrentIndex(1);
+            Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
             dialog.exec();
-            logged = MemoLines(form.Memo1);
-            shown = form.Memo1->viewport()->grab().toImage();
+            logged = MemoLines(Child<TMemo>(form, "Memo1"));
+            shown = Child<TMemo>(form, "Memo1")->viewport()->grab().toImage();
         });
         form.Button3Click();
         feed.Unsubscribe(hook);
@@ -898,7 +905,7 @@ private slots:
         auto* reference = new TMemo(&window);
         reference->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         reference->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        reference->setGeometry(QRect(QPoint(0, 0), form.Memo1->size()));
+        reference->setGeometry(QRect(QPoint(0, 0), Child<TMemo>(form, "Memo1")->size()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         reference->Add(logged);
@@ -924,9 +931,9 @@ private slots:
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Сервер не отвечает в течении таймаута"));
         // The cycle stops there: no reply line and no rule follow the end of the session.
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
     }
@@ -941,9 +948,10 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
+                 (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
         CheckPreviousReading(form);
     }
 
@@ -961,8 +969,8 @@ private slots:
         QVERIFY(LoggedIn(form));
         server.Signal();
         // The event loop delivers the close; no request is needed to notice it.
-        QTRY_COMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QTRY_COMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
@@ -980,7 +988,7 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), Rule}));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), (QStringList{QString(), Rule}));
         CheckPreviousReading(form);
         QVERIFY(form.TCPClient->Connected());
         // The rest of the long line is skipped; the next request reads cleanly.
@@ -1009,8 +1017,8 @@ private slots:
         QVERIFY(LoggedIn(form));
         QTRY_VERIFY_WITH_TIMEOUT(!form.TCPClient->Connected(), 10000);
         QCOMPARE(form.StatusText(TStatusPanel::Operation), InputOverflowText);
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
         QVERIFY(dialogs.Calls.empty());
     }
@@ -1044,8 +1052,8 @@ private slots:
         LineServer server(LoginAndServe("YES"));
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
-        form.edTimerValue->setText("20");
-        form.cboBoxReadTimer->setCurrentIndex(1);
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
         QTRY_COMPARE(form.StatusText(TStatusPanel::Operation),
                      QString("Клиент еще не подключен к серверу"));
         QTest::qWait(60);
@@ -1065,10 +1073,10 @@ private slots:
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
-        form.edTimerValue->setText("20");
-        form.cboBoxReadTimer->setCurrentIndex(1);
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
         QTRY_VERIFY(server.Received().count(RequestLine) >= 4);
-        form.cboBoxReadTimer->setCurrentIndex(0);
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(0);
         QTRY_VERIFY(IsSuccessLine(form.StatusText(TStatusPanel::Operation)));
         CheckSampleDecoded(form);
         form.Button2Click();
@@ -1078,11 +1086,11 @@ private slots:
         ScriptedDialogs dialogs;
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
-        MemoAdd(form.Memo1, "kept");
+        MemoAdd(Child<TMemo>(form, "Memo1"), "kept");
         form.Button3Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("Клиент еще не подключен к серверу"));
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), "kept"}));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), (QStringList{QString(), "kept"}));
     }
 
     void timerValue_data() {
@@ -1107,17 +1115,17 @@ private slots:
         ScriptedDialogs dialogs;
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
-        form.edTimerValue->setText(text);
-        QCOMPARE(form.Timer2->interval(), interval);
-        QCOMPARE(form.edTimerValue->text(), shown);
-        QVERIFY(form.Timer2->isActive());
+        Child<QLineEdit>(form, "edTimerValue")->setText(text);
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), interval);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), shown);
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
         if (refused) {
             QCOMPARE(dialogs.MessageTexts(),
                      QStringList{"Не могу преобразовать в целое число со знаком"});
-            QCOMPARE(ControlColor(form.edTimerValue), RGB(255, 240, 240));
-            form.edTimerValue->setText("300");
-            QCOMPARE(form.Timer2->interval(), 300);
-            QCOMPARE(ControlColor(form.edTimerValue), clWindow);
+            QCOMPARE(ControlColor(Child<QLineEdit>(form, "edTimerValue")), RGB(255, 240, 240));
+            Child<QLineEdit>(form, "edTimerValue")->setText("300");
+            QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), 300);
+            QCOMPARE(ControlColor(Child<QLineEdit>(form, "edTimerValue")), clWindow);
         } else {
             QVERIFY(dialogs.Calls.empty());
         }
@@ -1151,26 +1159,26 @@ private slots:
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.edTimerValue->setFocus();
-        form.edTimerValue->selectAll();
+        Child<QLineEdit>(form, "edTimerValue")->setFocus();
+        Child<QLineEdit>(form, "edTimerValue")->selectAll();
         QList<int> whileTyping;
         for (const QChar key : keys) {
-            QTest::keyClick(form.edTimerValue, key.toLatin1());
-            whileTyping << form.Timer2->interval();
+            QTest::keyClick(Child<QLineEdit>(form, "edTimerValue"), key.toLatin1());
+            whileTyping << Child<QTimer>(form, "Timer2")->interval();
         }
-        QCOMPARE(form.edTimerValue->text(), keys);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), keys);
         QCOMPARE(whileTyping, QList<int>(keys.size(), 200));
         QVERIFY(dialogs.Calls.empty());
         if (leave) {
-            form.edIP->setFocus();
-            QVERIFY(form.edIP->hasFocus());
+            Child<QLineEdit>(form, "edIP")->setFocus();
+            QVERIFY(Child<QLineEdit>(form, "edIP")->hasFocus());
         } else {
-            QTest::keyClick(form.edTimerValue, Qt::Key_Return);
+            QTest::keyClick(Child<QLineEdit>(form, "edTimerValue"), Qt::Key_Return);
         }
-        QCOMPARE(form.Timer2->interval(), afterEnd);
-        QCOMPARE(form.edTimerValue->text(), shown);
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), afterEnd);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), shown);
         QCOMPARE(dialogs.MessageTexts().size(), refused ? 1 : 0);
-        QVERIFY(form.Timer2->isActive());
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
     }
 
     // The window going away takes the focus from the field being edited; none of the
@@ -1183,10 +1191,10 @@ private slots:
         form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->edTimerValue->setFocus();
-        form->edTimerValue->selectAll();
-        QTest::keyClicks(form->edTimerValue, "abc");
-        QVERIFY(form->edTimerValue->isModified());
+        Child<QLineEdit>(*form, "edTimerValue")->setFocus();
+        Child<QLineEdit>(*form, "edTimerValue")->selectAll();
+        QTest::keyClicks(Child<QLineEdit>(*form, "edTimerValue"), "abc");
+        QVERIFY(Child<QLineEdit>(*form, "edTimerValue")->isModified());
         form.reset();
         QVERIFY(dialogs.Calls.empty());
     }
@@ -1209,7 +1217,7 @@ private slots:
                  QString("Вы не можете завершить приложение\r\nпока клиент активиен( Online )..."));
         form.Button2Click();
         QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Клиент отключился от сервера"));
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
@@ -1224,7 +1232,7 @@ private slots:
         form.ShowConsole = [&] { ++shown; };
         form.Button4Click();
         QCOMPARE(shown, 1);
-        form.cbBoxCMD->setCurrentIndex(-1);
+        Child<QComboBox>(form, "cbBoxCMD")->setCurrentIndex(-1);
         form.Button4Click();
         QCOMPARE(shown, 1);
     }
@@ -1246,13 +1254,14 @@ private slots:
         };
         auto look = [&] {
             seen << form.StatusText(TStatusPanel::Connection)
-                 << form.StatusText(TStatusPanel::Operation) << MemoLines(form.Memo1);
+                 << form.StatusText(TStatusPanel::Operation)
+                 << MemoLines(Child<TMemo>(form, "Memo1"));
             for (const QLabel* label : form.findChildren<QLabel*>())
                 seen << label->text();
             for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
-                if (edit != form.edPSW)
+                if (edit != Child<QLineEdit>(form, "edPSW"))
                     seen << edit->text();
-            seen << form.edPSW->displayText();
+            seen << Child<QLineEdit>(form, "edPSW")->displayText();
         };
         PrepareForm(form, server.Port());
         look();
@@ -1264,7 +1273,7 @@ private slots:
         look();
         form.Button2Click();
         look();
-        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
+        QCOMPARE(Child<QLineEdit>(form, "edPSW")->echoMode(), QLineEdit::Password);
         QCOMPARE(server.Received().value(0), "CNN:pilot:" + TestPassword);
         for (const QString& text : seen)
             QVERIFY2(!text.contains(TestPassword), qPrintable(text));
