@@ -39,35 +39,19 @@ public:
     TClientForm(TReadingFeed& feed, Dialogs& dialogs, QWidget* parent = nullptr);
     ~TClientForm() override; // Free
 
-    // Controls, as the window lays them out. Qt's parent-child ownership frees them.
+    // The controls that code outside the window still reaches directly: the settings, the
+    // program's entry, the soak tool and tests. Every control has its name as its object name.
+    // Qt's parent-child ownership frees them all.
     QFrame* Panel1 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* Label2 = nullptr;
     QLineEdit* edIP = nullptr;
-    QLabel* Label3 = nullptr;
     QLineEdit* edPort = nullptr;
-    QLabel* Label4 = nullptr;
     QLineEdit* edName = nullptr;
-    QLabel* Label5 = nullptr;
     QLineEdit* edPSW = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label6 = nullptr;
     QLabel* stxtConnect = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLabel* Label9 = nullptr;
     QComboBox* cbBoxCMD = nullptr;
-    QPushButton* Button4 = nullptr;
-    QLabel* Label10 = nullptr;
     QComboBox* cboBoxReadTimer = nullptr;
-    QLabel* Label11 = nullptr;
     QLineEdit* edTimerValue = nullptr;
-    QPushButton* Button3 = nullptr;
-    QLabel* Label1 = nullptr;
     TMemo* Memo1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer2 = nullptr;
     std::unique_ptr<TcpClient> TCPClient;
@@ -119,6 +103,26 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls that only the window itself uses.
+    QLabel* Label12 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+
     void CreateControls();
     void CreatePanel1();
     void CreatePanel2();
