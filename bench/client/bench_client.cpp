@@ -56,7 +56,7 @@ void BM_ExecuteRequest(benchmark::State& state) {
         form.ExecuteRequest(0);
         const auto end = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        if (!form.StatusText(1).startsWith(success)) {
+        if (!form.StatusText(TStatusPanel::Operation).startsWith(success)) {
             state.SkipWithError("a request failed");
             break;
         }
@@ -148,13 +148,14 @@ void BM_StatusRepaint(benchmark::State& state) {
     form.show();
     QCoreApplication::processEvents(); // shown and painted once, as the window is when polling
     auto* panel =
-        static_cast<TStatusPanel*>(form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1"));
+        static_cast<TStatusBarPanel*>(form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1"));
     const QStringList cycle{"Отправим на сервер заявку : SRV:GET:REC1",
                             "Читаем квитанцию по заявке : SRV:GET:REC1",
                             "Читаем результат по заявке : SRV:GET:REC1"};
     int i = 0;
     while (state.KeepRunning()) {
-        form.SetStatus(1, state.range(0) ? cycle[i++ % 3] : QString("Новый текст %1").arg(++i));
+        form.SetStatus(TStatusPanel::Operation,
+                       state.range(0) ? cycle[i++ % 3] : QString("Новый текст %1").arg(++i));
         panel->RepaintText();
     }
 }

@@ -76,6 +76,22 @@ const TGlyphCell* TGlyphCells::Cell(quint32 glyph, int fraction) {
     return cells->Usable ? &cells->Cells[std::size_t(fraction)] : nullptr;
 }
 
+// The 64 copies of a glyph drawn side by side, a cell apart: on the background, and on nothing.
+struct TGlyphCells::TCopies {
+    QImage OnBackground, OnNothing;
+    int Step = 0; // from one copy's cell to the next
+    QRgb Background = 0;
+
+    // Covered: what the glyph changes on the background, and where it leaves any cover on
+    // nothing at all (a faint edge that does not change the background may still change a
+    // neighbour's pixel).
+    bool Covered(int k, int x, int y) const {
+        const int at = k * Step + x;
+        return reinterpret_cast<const QRgb*>(OnBackground.constScanLine(y))[at] != Background ||
+               qAlpha(reinterpret_cast<const QRgb*>(OnNothing.constScanLine(y))[at]) != 0;
+    }
+};
+
 // The 64 copies of the glyph side by side, each in a cell with room around the glyph's outline
 // for what its rendering adds; when a copy still reaches its cell's edge, all are drawn again
 // with more room.
@@ -87,78 +103,86 @@ std::unique_ptr<TGlyphCells::TFractions> TGlyphCells::MakeCells(quint32 glyph) c
         const int right = int(std::ceil(box.right())) + 1 + pad; // the fraction adds a pixel
         const int top = int(std::floor(Ascent + box.top())) - pad;
         const int bottom = int(std::ceil(Ascent + box.bottom())) + pad;
-        const int width = right - left, height = bottom - top;
-        const int step = width + 2;
-        QList<quint32> glyphs(Fractions, glyph);
-        QList<QPointF> origins;
-        for (int k = 0; k < Fractions; ++k)
-            origins.append(QPointF(k * step - left + k / double(Fractions), -top + Ascent));
-        const QSize size(Fractions * step, height);
-        // Covered: what the glyph changes on the background, and where it leaves any cover on
-        // nothing at all (a faint edge that does not change the background may still change a
-        // neighbour's pixel).
-        const QImage onBackground = Drawn(Font, glyphs, origins, size,
-                                          QColor::fromRgba(qUnpremultiply(Background)), Colour);
-        const QImage onNothing = Drawn(Font, glyphs, origins, size, Qt::transparent, Colour);
-        auto covered = [&](int k, int x, int y) {
-            const int at = k * step + x;
-            return reinterpret_cast<const QRgb*>(onBackground.constScanLine(y))[at] != Background ||
-                   qAlpha(reinterpret_cast<const QRgb*>(onNothing.constScanLine(y))[at]) != 0;
-        };
+        const QRect cell(left, top, right - left, bottom - top);
+        const TCopies copies = DrawCopies(glyph, cell);
         std::array<TShape, Fractions> shapes;
         bool atEdge = false;
-        for (int k = 0; k < Fractions && !atEdge; ++k) {
-            // The box of the covered pixels.
-            int x0 = width, x1 = -1, y0 = height, y1 = -1;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    if (covered(k, x, y)) {
-                        x0 = std::min(x0, x);
-                        x1 = std::max(x1, x);
-                        y0 = std::min(y0, y);
-                        y1 = std::max(y1, y);
-                    }
-            atEdge = x0 == 0 || y0 == 0 || x1 == width - 1 || y1 == height - 1;
-            TShape& shape = shapes[std::size_t(k)];
-            if (x0 > x1)
-                continue; // covers nothing (a blank)
-            shape.Left = left + x0;
-            shape.Top = top + y0;
-            shape.Width = x1 - x0 + 1;
-            shape.Height = y1 - y0 + 1;
-            for (int y = y0; y <= y1; ++y) {
-                const auto* drawn = reinterpret_cast<const QRgb*>(onBackground.constScanLine(y));
-                shape.Pixels.insert(shape.Pixels.end(), drawn + k * step + x0,
-                                    drawn + k * step + x1 + 1);
-                TSpan span(1, 0);
-                for (int x = x0; x <= x1; ++x)
-                    if (covered(k, x, y))
-                        span = span.first > span.second ? TSpan(x - x0, x - x0)
-                                                        : TSpan(span.first, x - x0);
-                shape.Spans.push_back(span);
-            }
-        }
+        for (int k = 0; k < Fractions && !atEdge; ++k)
+            atEdge = CopyShape(copies, k, cell, shapes[std::size_t(k)]);
         if (atEdge)
             continue;
-        // One copy of each distinct shape (the same pixels at the same place).
-        made->Shapes.reserve(Fractions);
-        for (int k = 0; k < Fractions; ++k) {
-            const TShape& shape = shapes[std::size_t(k)];
-            auto same = std::find(made->Shapes.begin(), made->Shapes.end(), shape);
-            if (same == made->Shapes.end())
-                same = made->Shapes.insert(made->Shapes.end(), shape);
-            TGlyphCell& cell = made->Cells[std::size_t(k)];
-            cell.Left = same->Left;
-            cell.Top = same->Top;
-            cell.Width = same->Width;
-            cell.Height = same->Height;
-            cell.Pixels = same->Pixels.data();
-            cell.Spans = same->Spans.data();
-        }
+        KeepShapes(shapes, *made);
         made->Usable = true;
         return made;
     }
     return made; // not usable: Qt draws the lines that hold this glyph
+}
+
+TGlyphCells::TCopies TGlyphCells::DrawCopies(quint32 glyph, const QRect& cell) const {
+    TCopies copies;
+    copies.Step = cell.width() + 2;
+    copies.Background = Background;
+    QList<quint32> glyphs(Fractions, glyph);
+    QList<QPointF> origins;
+    for (int k = 0; k < Fractions; ++k)
+        origins.append(
+            QPointF(k * copies.Step - cell.left() + k / double(Fractions), -cell.top() + Ascent));
+    const QSize size(Fractions * copies.Step, cell.height());
+    copies.OnBackground =
+        Drawn(Font, glyphs, origins, size, QColor::fromRgba(qUnpremultiply(Background)), Colour);
+    copies.OnNothing = Drawn(Font, glyphs, origins, size, Qt::transparent, Colour);
+    return copies;
+}
+
+bool TGlyphCells::CopyShape(const TCopies& copies, int k, const QRect& cell, TShape& shape) {
+    const int width = cell.width(), height = cell.height();
+    const int step = copies.Step;
+    // The box of the covered pixels.
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (copies.Covered(k, x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    const bool atEdge = x0 == 0 || y0 == 0 || x1 == width - 1 || y1 == height - 1;
+    if (x0 > x1)
+        return atEdge; // covers nothing (a blank)
+    shape.Left = cell.left() + x0;
+    shape.Top = cell.top() + y0;
+    shape.Width = x1 - x0 + 1;
+    shape.Height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y) {
+        const auto* drawn = reinterpret_cast<const QRgb*>(copies.OnBackground.constScanLine(y));
+        shape.Pixels.insert(shape.Pixels.end(), drawn + k * step + x0, drawn + k * step + x1 + 1);
+        TSpan span(1, 0);
+        for (int x = x0; x <= x1; ++x)
+            if (copies.Covered(k, x, y))
+                span = span.first > span.second ? TSpan(x - x0, x - x0) : TSpan(span.first, x - x0);
+        shape.Spans.push_back(span);
+    }
+    return atEdge;
+}
+
+// One copy of each distinct shape (the same pixels at the same place), which the cells point
+// into: the room is reserved first, so that nothing moves.
+void TGlyphCells::KeepShapes(const std::array<TShape, 64>& shapes, TFractions& made) {
+    made.Shapes.reserve(Fractions);
+    for (int k = 0; k < Fractions; ++k) {
+        const TShape& shape = shapes[std::size_t(k)];
+        auto same = std::find(made.Shapes.begin(), made.Shapes.end(), shape);
+        if (same == made.Shapes.end())
+            same = made.Shapes.insert(made.Shapes.end(), shape);
+        TGlyphCell& cell = made.Cells[std::size_t(k)];
+        cell.Left = same->Left;
+        cell.Top = same->Top;
+        cell.Width = same->Width;
+        cell.Height = same->Height;
+        cell.Pixels = same->Pixels.data();
+        cell.Spans = same->Spans.data();
+    }
 }
 
 const TGlyphSeam* TGlyphCells::Seam(quint32 glyph, int fraction, quint32 next, int distance) {

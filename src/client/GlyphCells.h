@@ -74,7 +74,13 @@ private:
         bool Usable = false;
         std::array<TGlyphSeam, 64> Seams;
     };
+    struct TCopies;
     std::unique_ptr<TFractions> MakeCells(quint32 glyph) const;
+    // The copies of the glyph, each in a cell of the given place around its origin.
+    TCopies DrawCopies(quint32 glyph, const QRect& cell) const;
+    // Copy k's shape; true when the copy reaches the edge of its cell, which is then too small.
+    static bool CopyShape(const TCopies& copies, int k, const QRect& cell, TShape& shape);
+    static void KeepShapes(const std::array<TShape, 64>& shapes, TFractions& made);
     std::unique_ptr<TPair> MakeSeams(quint32 glyph, quint32 next, int distance);
 
     QRawFont Font;

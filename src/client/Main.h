@@ -27,7 +27,10 @@ class QStatusBar;
 class QTimer;
 class TMemo;
 class TReadingFeed;
-class TStatusPanel;
+class TStatusBarPanel;
+
+// The panels of the client window's status bar.
+enum class TStatusPanel { Connection = 0, Operation = 1 };
 
 class TClientForm : public QWidget {
     Q_OBJECT
@@ -36,35 +39,19 @@ public:
     TClientForm(TReadingFeed& feed, Dialogs& dialogs, QWidget* parent = nullptr);
     ~TClientForm() override; // Free
 
-    // Controls, as the window lays them out. Qt's parent-child ownership frees them.
+    // The controls that code outside the window still reaches directly: the settings, the
+    // program's entry, the soak tool and tests. Every control has its name as its object name.
+    // Qt's parent-child ownership frees them all.
     QFrame* Panel1 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* Label2 = nullptr;
     QLineEdit* edIP = nullptr;
-    QLabel* Label3 = nullptr;
     QLineEdit* edPort = nullptr;
-    QLabel* Label4 = nullptr;
     QLineEdit* edName = nullptr;
-    QLabel* Label5 = nullptr;
     QLineEdit* edPSW = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label6 = nullptr;
     QLabel* stxtConnect = nullptr;
-    QPushButton* Button2 = nullptr;
-    QLabel* Label9 = nullptr;
     QComboBox* cbBoxCMD = nullptr;
-    QPushButton* Button4 = nullptr;
-    QLabel* Label10 = nullptr;
     QComboBox* cboBoxReadTimer = nullptr;
-    QLabel* Label11 = nullptr;
     QLineEdit* edTimerValue = nullptr;
-    QPushButton* Button3 = nullptr;
-    QLabel* Label1 = nullptr;
     TMemo* Memo1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer2 = nullptr;
     std::unique_ptr<TcpClient> TCPClient;
@@ -83,9 +70,9 @@ public:
     // Shows the console window; set by the program entry once the console exists.
     std::function<void()> ShowConsole;
 
-    // The texts of the status bar: 0 the connection's own state, 1 the last operation.
-    QString StatusText(int panel) const;
-    void SetStatus(int panel, const QString& text);
+    // The texts of the status bar: the connection's own state and the last operation.
+    QString StatusText(TStatusPanel panel) const;
+    void SetStatus(TStatusPanel panel, const QString& text);
 
     // Handlers.
     void FormCreate();
@@ -103,7 +90,9 @@ public:
 
     // Operations.
     bool SendLine(const QString& text);
-    bool ReadReply(QString& text);
+    // The acknowledgement line: empty when none came within the attempts; a failure when the
+    // connection failed.
+    TResult<QString> ReadReply();
     bool ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& message);
     bool StillConnected();
     void CloseSession(const QString& message);
@@ -114,14 +103,35 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls that only the window itself uses.
+    QLabel* Label12 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+
     void CreateControls();
     void CreatePanel1();
     void CreatePanel2();
     void ConnectHandlers();
     void LayOut();
     void RepaintStatus();
+    TStatusBarPanel& Panel(TStatusPanel panel) const;
 
-    TStatusPanel* StatusPanels[2] = {nullptr, nullptr};
+    TStatusBarPanel* StatusPanels[2] = {nullptr, nullptr};
     TReadingFeed& Feed;
     Dialogs& UserDialogs;
 };

@@ -137,7 +137,7 @@ void TClientForm::CreatePanel2() {
     StatusBar1->setGeometry(StatusBarPlace);
     const int widths[2] = {300, 400};
     for (int i = 0; i < 2; ++i) {
-        auto* panel = new TStatusPanel(StatusBar1);
+        auto* panel = new TStatusBarPanel(StatusBar1);
         panel->setObjectName(QString("StatusBar1Panel%1").arg(i));
         panel->setFixedWidth(widths[i]);
         StatusBar1->addWidget(panel);
@@ -146,7 +146,7 @@ void TClientForm::CreatePanel2() {
     // The panels keep the place the bar gives them. With their size fixed both ways, a new
     // text repaints its panel without laying out the bar again, several times per reading.
     StatusBar1->layout()->activate();
-    for (TStatusPanel* panel : StatusPanels)
+    for (TStatusBarPanel* panel : StatusPanels)
         panel->setFixedHeight(panel->height());
 }
 
@@ -207,19 +207,22 @@ void TClientForm::LayOut() {
                             w - StatusBarRightGap - StatusBarPlace.x(), StatusBarPlace.height());
 }
 
-QString TClientForm::StatusText(int panel) const {
-    return panel == 0 || panel == 1 ? StatusPanels[panel]->text() : QString();
+TStatusBarPanel& TClientForm::Panel(TStatusPanel panel) const {
+    return *StatusPanels[std::size_t(panel)];
 }
 
-void TClientForm::SetStatus(int panel, const QString& text) {
-    if (panel == 0 || panel == 1)
-        StatusPanels[panel]->setText(text);
+QString TClientForm::StatusText(TStatusPanel panel) const {
+    return Panel(panel).text();
+}
+
+void TClientForm::SetStatus(TStatusPanel panel, const QString& text) {
+    Panel(panel).setText(text);
 }
 
 // Only the panel of the last operation changes while the server is awaited; the rest of the
 // bar stands.
 void TClientForm::RepaintStatus() {
-    StatusPanels[1]->RepaintText();
+    Panel(TStatusPanel::Operation).RepaintText();
 }
 
 void ChooseDisplayTransfer() {

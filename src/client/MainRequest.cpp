@@ -13,34 +13,34 @@
 #include <QTimer>
 
 #include <cstring>
-#include <exception>
 
 void TClientForm::ExecuteRequest(int commandIndex) {
     if (!TCPClient->Connected()) {
-        SetStatus(1, "Клиент еще не подключен к серверу");
+        SetStatus(TStatusPanel::Operation, "Клиент еще не подключен к серверу");
         return;
     }
     auto request = std::make_unique<TRequest>();
     if (!BuildRequest(commandIndex, *request, Rec1Buffer)) {
-        SetStatus(1, "Неизвестная пользовательская команда");
+        SetStatus(TStatusPanel::Operation, "Неизвестная пользовательская команда");
         return;
     }
-    SetStatus(1, QString());
+    SetStatus(TStatusPanel::Operation, QString());
     const TMemoBatch batch(Memo1);
     MemoClear(Memo1);
 
     // Each step names itself in the status, which is painted once a wait for the server lasts
     // (the connection's OnLongWait).
     const QString line = "SRV:" + TrimText(request->Command) + ":" + TrimText(request->Resource);
-    SetStatus(1, "Отправим на сервер заявку : " + line);
+    SetStatus(TStatusPanel::Operation, "Отправим на сервер заявку : " + line);
     if (!SendLine(line)) {
-        SetStatus(1, "Сервер не реагирует на запрос : " + line);
+        SetStatus(TStatusPanel::Operation, "Сервер не реагирует на запрос : " + line);
         return;
     }
 
-    SetStatus(1, "Читаем квитанцию по заявке : " + line);
+    SetStatus(TStatusPanel::Operation, "Читаем квитанцию по заявке : " + line);
     QString reply;
-    if (ReadReply(reply)) {
+    if (TResult<QString> read = ReadReply()) {
+        reply = *read;
         request->Reply = reply;
         if (reply.isEmpty()) {
             CloseSession("Сервер не отвечает в течении таймаута");
@@ -50,12 +50,12 @@ void TClientForm::ExecuteRequest(int commandIndex) {
         SplitHeadTail(reply, head);
         reply = head;
         if (reply == "NOT") {
-            SetStatus(1, "Сервер отказал в обслуживании команды : " + line);
+            SetStatus(TStatusPanel::Operation, "Сервер отказал в обслуживании команды : " + line);
             return;
         }
         if (reply == "YES") {
             if (request->Command == "GET" && request->Buffer && request->BufferSize > 0) {
-                SetStatus(1, "Читаем результат по заявке : " + line);
+                SetStatus(TStatusPanel::Operation, "Читаем результат по заявке : " + line);
                 if (ReadBlock(request->Buffer, request->BufferSize, reply)) {
                     DispatchResult(*request, Rec1Buffer, Reading, Memo1, Feed);
                 } else {
@@ -65,7 +65,7 @@ void TClientForm::ExecuteRequest(int commandIndex) {
                     MemoAdd(Memo1, "Проблема c ReadBuffer");
                 }
             }
-            SetStatus(1, reply);
+            SetStatus(TStatusPanel::Operation, reply);
         }
     }
     MemoAddLines(Memo1, {reply, QString(80, '-')});
@@ -73,12 +73,7 @@ void TClientForm::ExecuteRequest(int commandIndex) {
 
 // Whether the server is still there: its close, when it has come, is read now.
 bool TClientForm::StillConnected() {
-    try {
-        TCPClient->CheckForDisconnect();
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return TCPClient->CheckForDisconnect().Ok();
 }
 
 bool TClientForm::ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& message) {
@@ -93,18 +88,14 @@ bool TClientForm::ReadBlock(std::uint8_t* buffer, std::int32_t size, QString& me
     // Only wait while the block is not yet whole: bytes that came with the acknowledgement
     // already count. The buffer is written only once the whole block is there.
     while (TCPClient->InputBufferSize() < size) {
-        try {
-            TCPClient->ReadIntoBuffer(int(deadline.remainingTime()));
-        } catch (const TcpError& e) {
+        if (const TTcpStatus read = TCPClient->ReadIntoBuffer(int(deadline.remainingTime()));
+            !read) {
             // A close seen by the wait itself is the server going away, as the check below
             // would see it, not a time-out: the text must not depend on which step saw it.
             // At the deadline the close may already be there unread: look once more.
-            message = e.What == TcpError::Kind::Closed || !StillConnected()
+            message = read.Kind() == TTcpFailure::Closed || !StillConnected()
                           ? "Команда GET : ОТКАЗ, Disconnect"
                           : "Команда GET : ОТКАЗ, TimeOut";
-            return false;
-        } catch (const std::exception&) {
-            message = "Команда GET : ОТКАЗ, TimeOut";
             return false;
         }
         // A block that is whole now is read, even when the server closed right behind it:

@@ -18,7 +18,7 @@
 void TClientForm::Button1Click() {
     if (edIP->text().isEmpty() || edPort->text().isEmpty() || edName->text().isEmpty() ||
         edPSW->text().isEmpty()) {
-        SetStatus(1, "Не все поля для подключения заполнены");
+        SetStatus(TStatusPanel::Operation, "Не все поля для подключения заполнены");
         return;
     }
     TCPClient->SetHost(edIP->text());
@@ -30,31 +30,28 @@ void TClientForm::Button1Click() {
     }
     // A port outside 1..65535 is the connection's to refuse: it never cuts one to 16 bits.
     TCPClient->SetPort(port);
-    try {
-        RepaintStatus();
-        TCPClient->Connect();
-    } catch (const std::exception&) {
-        SetStatus(1, "Сервер не отвечает на запрос: Connect");
-    }
+    RepaintStatus();
+    if (!TCPClient->Connect())
+        SetStatus(TStatusPanel::Operation, "Сервер не отвечает на запрос: Connect");
 }
 
 void TClientForm::TCPClientConnected() {
     // The password goes to the server only; it is never shown or logged.
     if (!SendLine("CNN:" + edName->text() + ":" + edPSW->text())) {
-        SetStatus(1, "Сервер не реагирует на запрос : CNN");
+        SetStatus(TStatusPanel::Operation, "Сервер не реагирует на запрос : CNN");
         return;
     }
-    QString reply;
-    if (!ReadReply(reply)) {
+    TResult<QString> reply = ReadReply();
+    if (!reply) {
         CloseSession("ERROR : Не могу выполнить операцию чтения с сервера");
         return;
     }
     QString head;
-    SplitHeadTail(reply, head);
+    SplitHeadTail(*reply, head);
     if (head.isEmpty()) {
         CloseSession("Сервер не отвечает");
     } else if (head == "YES") {
-        SetStatus(1, "Сервер выполнил подключение");
+        SetStatus(TStatusPanel::Operation, "Сервер выполнил подключение");
         SetControlColor(stxtConnect, clLime);
         MemoClear(Memo1);
         MemoAdd(Memo1, "НАЧАЛО СЕАНСА");
@@ -68,9 +65,9 @@ void TClientForm::CloseSession(const QString& message) {
         SendLine("DCN");
     try {
         TCPClient->Disconnect();
-        SetStatus(1, message);
+        SetStatus(TStatusPanel::Operation, message);
     } catch (const std::exception&) {
-        SetStatus(1, "ERROR : Не могу выполнитьдисконнект клиента");
+        SetStatus(TStatusPanel::Operation, "ERROR : Не могу выполнитьдисконнект клиента");
     }
 }
 
@@ -85,7 +82,7 @@ void TClientForm::TCPClientDisconnected() {
 }
 
 void TClientForm::TCPClientStatus(TcpStatus, const QString& statusText) {
-    SetStatus(0, statusText);
+    SetStatus(TStatusPanel::Connection, statusText);
 }
 
 void TClientForm::TCPClientOverflow() {
@@ -93,27 +90,18 @@ void TClientForm::TCPClientOverflow() {
 }
 
 bool TClientForm::SendLine(const QString& text) {
-    try {
-        TCPClient->WriteLn(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return TCPClient->WriteLn(text).Ok();
 }
 
-bool TClientForm::ReadReply(QString& text) {
-    text.clear();
-    try {
-        for (int attempt = 0; attempt < ReplyReadAttempts; ++attempt) {
-            text = TCPClient->ReadLn(ReplyReadTimeout);
-            if (!text.isEmpty())
-                break;
-        }
-        return true;
-    } catch (const std::exception&) {
-        text.clear();
-        return false;
+TResult<QString> TClientForm::ReadReply() {
+    QString text;
+    for (int attempt = 0; attempt < ReplyReadAttempts && text.isEmpty(); ++attempt) {
+        const TTcpResult<QString> line = TCPClient->ReadLn(ReplyReadTimeout);
+        if (!line)
+            return line.Status();
+        text = *line;
     }
+    return text;
 }
 
 void TClientForm::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -61,6 +62,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A text view's margin around its document.
+    static constexpr int Margin = 4;
+    // Rows that Qt lays out are kept as drawn, a few at a time.
+    static constexpr std::size_t KeptRows = 4;
+
     struct TPlace {
         int Line = 0;
         int Column = 0;
@@ -85,8 +91,19 @@ private:
     int BlockCount() const { return int(Text.size()) + 1; } // the empty block behind the last
     int BlockHeight(int block) const;
     TRow RowFor(int line, int top) const;
+    // A new picture when the view's size, its top or its horizontal scroll has changed, every
+    // row then to be drawn again; true when so.
+    bool StartPicture(const QSize& size, int top);
+    std::vector<TRow> RowsInView(int first, int top, int height) const;
+    // The glyphs from which the row can be put together from cells; none when it cannot.
+    const std::vector<TPlacedGlyph>* CellGlyphs(const TRow& row, int line) const;
     // `ink`: the columns first..last where the row may differ from the background.
     bool DrawRowFromCells(const QRect& place, const TRow& row, int line, std::pair<int, int>& ink);
+    struct TRowPixels;
+    // Glyph i of the row whose top is `top`, at `at` (64ths of a pixel), the glyph before at
+    // `previousAt`; false where its pixels cannot be known from the cells.
+    bool PutGlyph(TRowPixels& pixels, int top, const std::vector<TPlacedGlyph>& placed, int i,
+                  int at, int previousAt);
     void DrawRow(QPainter& painter, int top, const TRow& row);
     TPlace PlaceAt(const QPoint& point) const;
 

@@ -54,14 +54,14 @@ QRect DifferingPixels(const QImage& a, const QImage& b, int columns) {
 
 } // namespace
 
-TStatusPanel::TStatusPanel(QWidget* parent) : QLabel(parent) {
+TStatusBarPanel::TStatusBarPanel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText); // texts from the connection are shown as they are
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TStatusPanel::setText(const QString& text) {
+void TStatusBarPanel::setText(const QString& text) {
     const QString before = QLabel::text();
     if (text == before)
         return;
@@ -87,38 +87,38 @@ void TStatusPanel::setText(const QString& text) {
     update(differing.translated(contents.topLeft()));
 }
 
-void TStatusPanel::RepaintText() {
+void TStatusBarPanel::RepaintText() {
     if (!Changed.isEmpty())
         repaint(Changed.translated(contentsRect().topLeft()));
     Changed = QRect();
 }
 
 // Pictures made for another font, colour or size would show the old look.
-void TStatusPanel::changeEvent(QEvent* event) {
+void TStatusBarPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::EnabledChange)
         Recent.clear();
     QLabel::changeEvent(event);
 }
 
-void TStatusPanel::resizeEvent(QResizeEvent* event) {
+void TStatusBarPanel::resizeEvent(QResizeEvent* event) {
     Recent.clear();
     QLabel::resizeEvent(event);
 }
 
 // The case the panel draws itself: one line of text in the label's standard place. Any other
 // case (a line break, a right-to-left text, a greyed panel) is the label's own.
-bool TStatusPanel::DrawsAsPlainLine() const {
+bool TStatusBarPanel::DrawsAsPlainLine() const {
     return DrawsAsPlainLine(text());
 }
 
-bool TStatusPanel::DrawsAsPlainLine(const QString& t) const {
+bool TStatusBarPanel::DrawsAsPlainLine(const QString& t) const {
     return isEnabled() && layoutDirection() == Qt::LeftToRight && margin() == 0 && indent() < 0 &&
            alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !t.contains(QLatin1Char('\n')) &&
            !t.contains(QChar::LineSeparator) && !t.isRightToLeft();
 }
 
-const TStatusPanel::TPicture& TStatusPanel::Picture(const QString& text) {
+const TStatusBarPanel::TPicture& TStatusBarPanel::Picture(const QString& text) {
     for (std::size_t i = 0; i < Recent.size(); ++i) {
         if (Recent[i].Text == text) {
             if (i > 0)
@@ -153,7 +153,7 @@ const TStatusPanel::TPicture& TStatusPanel::Picture(const QString& text) {
     return Recent.front();
 }
 
-void TStatusPanel::paintEvent(QPaintEvent* event) {
+void TStatusBarPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!DrawsAsPlainLine()) {
         // Nothing beneath the panel paints, so its face comes first.

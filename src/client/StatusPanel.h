@@ -16,9 +16,9 @@
 
 #include <vector>
 
-class TStatusPanel : public QLabel {
+class TStatusBarPanel : public QLabel {
 public:
-    explicit TStatusPanel(QWidget* parent = nullptr);
+    explicit TStatusBarPanel(QWidget* parent = nullptr);
 
     // Shows a new text; the pixels that change are painted on the next paint. (A text set
     // through QLabel itself is shown too, its whole contents painted again.)

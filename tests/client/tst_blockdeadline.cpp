@@ -2,6 +2,7 @@
 // gets one time-out as a whole, so that a server sending a byte now and then cannot hold the
 // window for minutes, while a block that comes whole in time is read as ever.
 
+#include "Child.h"
 #include "ClientFixture.h"
 #include "Common.h"
 #include "Dialogs.h"
@@ -64,7 +65,8 @@ private slots:
         form.Button3Click();
 
         if (whole) {
-            QVERIFY2(IsSuccessLine(form.StatusText(1)), qPrintable(form.StatusText(1)));
+            QVERIFY2(IsSuccessLine(form.StatusText(TStatusPanel::Operation)),
+                     qPrintable(form.StatusText(TStatusPanel::Operation)));
             QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
             QCOMPARE(shown, 1);
             QVERIFY(form.TCPClient->Connected());
@@ -78,8 +80,8 @@ private slots:
         }
         // The failed block's own outcome: the session ends, the log says why, the last
         // good reading stays, and the window answers its next request at once.
-        QCOMPARE(form.StatusText(1), BlockTimeOut);
-        QCOMPARE(MemoLines(form.Memo1),
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), BlockTimeOut);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", BlockTimeOut, Rule}));
         QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(Rec1Size, char(0xAB)));
         QCOMPARE(form.Reading.Stamp, QString("previous"));
@@ -87,7 +89,7 @@ private slots:
         QVERIFY(!form.TCPClient->Connected());
         QVERIFY(!LoggedIn(form)); // the lamp is off
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), NotConnected);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), NotConnected);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
         // The client gave up after about a tenth of the block, not once it was all there.

@@ -1,6 +1,7 @@
 // The client window against a scripted server on 127.0.0.1: connecting, logging in, the
 // request cycle with its failures, polling, the timer field and closing the window.
 
+#include "Child.h"
 #include "ClientFixture.h"
 #include "Common.h"
 #include "Controls.h"
@@ -52,13 +53,13 @@ void CheckSampleDecoded(const TClientForm& form) {
     QCOMPARE(double(form.Reading.Values[chVibrometer0]), -12.5);
     QCOMPARE(double(form.Reading.Values[chVibrometer1]), 150.0);
     QCOMPARE(double(form.Reading.Values[chFlightTime]), 12.0);
-    const QStringList lines = MemoLines(form.Memo1);
+    const QStringList lines = MemoLines(Child<TMemo>(form, "Memo1"));
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines[0], QString("12:00:01"));
     QCOMPARE(lines[3], QString("3"));
     QVERIFY2(IsSuccessLine(lines[13]), qPrintable(lines[13]));
     QCOMPARE(lines[14], Rule);
-    QCOMPARE(form.StatusText(1), lines[13]);
+    QCOMPARE(form.StatusText(TStatusPanel::Operation), lines[13]);
 }
 
 // Puts a fake tick counter in place for as long as it lives.
@@ -106,25 +107,26 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("ОТЛАДКА клиента консоли  ( Версия 2.01 - Отладка )"));
         QCOMPARE(form.size(), QSize(740, 320));
         QCOMPARE(form.minimumSize(), QSize(740, 320));
-        QCOMPARE(form.edIP->text(), QString("127.0.0.1"));
-        QCOMPARE(form.edPort->text(), QString("9099"));
-        QCOMPARE(form.edName->text(), GetWindowsUserName());
-        QVERIFY(form.edPSW->text().isEmpty());
-        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
-        QCOMPARE(form.StaticText1->text(), " " + TcpClient::Version());
-        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
-        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231, 198));
-        QCOMPARE(form.StatusBar1->geometry(), QRect(1, 28, 730, 20));
-        QCOMPARE(form.Panel2->geometry(), QRect(0, 271, 740, 49));
-        QTest::keyClicks(form.Memo1, "typed"); // the log takes no typing
-        QCOMPARE(MemoLines(form.Memo1), QStringList{QString()});
-        QCOMPARE(form.Timer2->interval(), 200);
-        QVERIFY(form.Timer2->isActive());
-        QCOMPARE(form.cbBoxCMD->count(), 1);
-        QCOMPARE(form.cbBoxCMD->currentIndex(), 0);
-        QCOMPARE(form.cboBoxReadTimer->currentIndex(), 0);
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"), form.edTimerValue);
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->text(), QString("127.0.0.1"));
+        QCOMPARE(Child<QLineEdit>(form, "edPort")->text(), QString("9099"));
+        QCOMPARE(Child<QLineEdit>(form, "edName")->text(), GetWindowsUserName());
+        QVERIFY(Child<QLineEdit>(form, "edPSW")->text().isEmpty());
+        QCOMPARE(Child<QLineEdit>(form, "edPSW")->echoMode(), QLineEdit::Password);
+        QCOMPARE(Child<QLabel>(form, "StaticText1")->text(), " " + TcpClient::Version());
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->geometry(), QRect(9, 62, 208, 21));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->geometry(), QRect(488, 35, 231, 198));
+        QCOMPARE(Child<QStatusBar>(form, "StatusBar1")->geometry(), QRect(1, 28, 730, 20));
+        QCOMPARE(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 271, 740, 49));
+        QTest::keyClicks(Child<TMemo>(form, "Memo1"), "typed"); // the log takes no typing
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{QString()});
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), 200);
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
+        QCOMPARE(Child<QComboBox>(form, "cbBoxCMD")->count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "cbBoxCMD")->currentIndex(), 0);
+        QCOMPARE(Child<QComboBox>(form, "cboBoxReadTimer")->currentIndex(), 0);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(form.findChild<QLineEdit*>("edTimerValue"),
+                 Child<QLineEdit>(form, "edTimerValue"));
     }
 
     // Every control of the window: its kind, owner panel, place and caption. A width of -1
@@ -218,12 +220,14 @@ private slots:
                 all << list->itemText(i);
             return all;
         };
-        QCOMPARE(items(form.cbBoxCMD), QStringList{" Вибрации на плоскостях самолета ( REC1 )"});
-        QCOMPARE(items(form.cboBoxReadTimer),
+        QCOMPARE(items(Child<QComboBox>(form, "cbBoxCMD")),
+                 QStringList{" Вибрации на плоскостях самолета ( REC1 )"});
+        QCOMPARE(items(Child<QComboBox>(form, "cboBoxReadTimer")),
                  (QStringList{"Выборка по кнопке", "Выборка по таймеру"}));
-        QCOMPARE(form.StatusBar1->parentWidget(), form.Panel2);
-        QCOMPARE(form.Memo1->parentWidget(), form.Panel1);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{QString()});
+        QCOMPARE(Child<QStatusBar>(form, "StatusBar1")->parentWidget(),
+                 Child<QFrame>(form, "Panel2"));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->parentWidget(), Child<QFrame>(form, "Panel1"));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{QString()});
         QCOMPARE(form.font().family(), MapFontFace("MS Sans Serif"));
         QCOMPARE(form.font().pixelSize(), 11);
     }
@@ -236,8 +240,10 @@ private slots:
         TClientForm form(feed, dialogs);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QPoint inside = form.Button1->geometry().topLeft() + QPoint(30, 8);
-        QCOMPARE(form.Panel1->childAt(inside), form.Button1);
+        const QPoint inside =
+            Child<QPushButton>(form, "Button1")->geometry().topLeft() + QPoint(30, 8);
+        QCOMPARE(Child<QFrame>(form, "Panel1")->childAt(inside),
+                 Child<QPushButton>(form, "Button1"));
     }
 
     void memoFollowsTheWindowSize() {
@@ -246,9 +252,9 @@ private slots:
         TClientForm form(feed, dialogs);
         form.show();
         form.resize(900, 400);
-        QCOMPARE(form.Memo1->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
-        QCOMPARE(form.Panel2->geometry(), QRect(0, 351, 900, 49));
-        QCOMPARE(form.edIP->geometry(), QRect(9, 62, 208, 21));
+        QCOMPARE(Child<TMemo>(form, "Memo1")->geometry(), QRect(488, 35, 231 + 160, 198 + 80));
+        QCOMPARE(Child<QFrame>(form, "Panel2")->geometry(), QRect(0, 351, 900, 49));
+        QCOMPARE(Child<QLineEdit>(form, "edIP")->geometry(), QRect(9, 62, 208, 21));
     }
 
     void login_data() {
@@ -286,12 +292,12 @@ private slots:
         form.Button1Click();
         QCOMPARE(form.TCPClient->Connected(), connected);
         QCOMPARE(LoggedIn(form), loggedIn);
-        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
         QCOMPARE(server.Received().value(0), "CNN:" + name + ":" + TestPassword);
         if (loggedIn)
-            QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+            QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"НАЧАЛО СЕАНСА"});
         if (!connected) {
-            QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+            QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
             QTRY_COMPARE(server.Received().value(1), QString("DCN"));
         }
         QVERIFY(dialogs.Calls.empty());
@@ -308,12 +314,13 @@ private slots:
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         PrepareForm(form, server.Port());
-        form.edPSW->clear();
-        form.edPSW->setFocus();
-        QTest::keyClick(form.edPSW, Qt::Key_Return);
-        QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
-        QTest::keyClicks(form.edPSW, TestPassword);
-        QTest::keyClick(form.edPSW, Qt::Key_Enter); // the keypad's Enter too
+        Child<QLineEdit>(form, "edPSW")->clear();
+        Child<QLineEdit>(form, "edPSW")->setFocus();
+        QTest::keyClick(Child<QLineEdit>(form, "edPSW"), Qt::Key_Return);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Не все поля для подключения заполнены"));
+        QTest::keyClicks(Child<QLineEdit>(form, "edPSW"), TestPassword);
+        QTest::keyClick(Child<QLineEdit>(form, "edPSW"), Qt::Key_Enter); // the keypad's Enter too
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
         QCOMPARE(server.Received().value(0), "CNN:pilot:" + TestPassword);
@@ -332,8 +339,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает"));
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Сервер не отвечает"));
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received(), (QStringList{"CNN:pilot:" + TestPassword, "DCN"}));
     }
@@ -346,9 +353,9 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1),
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
                  QString("ERROR : Не могу выполнить операцию чтения с сервера"));
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
     }
 
     void loginLineNotDelivered() {
@@ -366,7 +373,8 @@ private slots:
         };
         PrepareForm(form, server.Port());
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : CNN"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не реагирует на запрос : CNN"));
         QVERIFY(!LoggedIn(form));
         QVERIFY(!form.TCPClient->Connected());
     }
@@ -388,9 +396,10 @@ private slots:
             QThread::msleep(2);
         QThread::msleep(50);
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не реагирует на запрос : SRV:GET:REC1"));
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         CheckPreviousReading(form);
     }
 
@@ -401,7 +410,8 @@ private slots:
         PrepareForm(form, ClosedPort());
         form.Button1Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает на запрос: Connect"));
         QVERIFY(dialogs.Calls.empty());
     }
 
@@ -436,11 +446,14 @@ private slots:
         QCOMPARE(form.TCPClient->Connected(), attempted);
         if (attempted) {
             QVERIFY(server.Accepted());
-            QCOMPARE(form.StatusText(1), QString("Сервер выполнил подключение"));
+            QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Сервер выполнил подключение"));
             form.Button2Click();
         } else {
-            QCOMPARE(form.StatusText(1), QString("Не все поля для подключения заполнены"));
-            QVERIFY(form.StatusText(0).isEmpty()); // the connection never even started
+            QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Не все поля для подключения заполнены"));
+            QVERIFY(form.StatusText(TStatusPanel::Connection)
+                        .isEmpty()); // the connection never even started
             QTest::qWait(50);
             QVERIFY(!server.Accepted());
         }
@@ -462,12 +475,12 @@ private slots:
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
         PrepareForm(form, 1);
-        form.edPort->setText(port);
+        Child<QLineEdit>(form, "edPort")->setText(port);
         form.Button1Click();
         QCOMPARE(dialogs.MessageTexts(), QStringList{message});
         QCOMPARE(dialogs.Calls.front().MsgKind, TMsgKind::mtError);
         QVERIFY(!form.TCPClient->Connected());
-        QVERIFY(form.StatusText(0).isEmpty());
+        QVERIFY(form.StatusText(TStatusPanel::Connection).isEmpty());
     }
 
     // A port outside 1..65535 is refused by the connection like any port nobody answers on;
@@ -488,9 +501,11 @@ private slots:
         LineServer server(LoginAndServe("YES"));
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
-        form.edPort->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
+        Child<QLineEdit>(form, "edPort")
+            ->setText(text.isEmpty() ? QString::number(server.Port() + offset) : text);
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает на запрос: Connect"));
         QVERIFY(dialogs.Calls.empty());
         QVERIFY(!form.TCPClient->Connected());
         QTest::qWait(50);
@@ -567,18 +582,21 @@ private slots:
         form.TCPClient->WaitNoticeMs = 300;
         form.ReplyReadAttempts = 1; // one read of the acknowledgement, longer than the notice
         form.ReplyReadTimeout = 5000;
-        auto* panel = form.StatusBar1->findChild<QLabel*>("StatusBar1Panel1");
+        auto* panel = Child<QStatusBar>(form, "StatusBar1")->findChild<QLabel*>("StatusBar1Panel1");
         QVERIFY(panel);
         QString whileDecoding;
-        feed.Subscribe([&](const TReading&) { whileDecoding = form.StatusText(1); });
+        feed.Subscribe(
+            [&](const TReading&) { whileDecoding = form.StatusText(TStatusPanel::Operation); });
         PaintedTexts paints(panel);
         form.Button3Click();
         QCOMPARE(paints.Texts, painted);
         QCOMPARE(whileDecoding, QString("Читаем результат по заявке : SRV:GET:REC1"));
         CheckSampleDecoded(form);
         // The result is painted back in the event loop.
-        QTRY_COMPARE(paints.Texts.value(paints.Texts.size() - 1), form.StatusText(1));
-        QVERIFY(form.StatusText(1).startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
+        QTRY_COMPARE(paints.Texts.value(paints.Texts.size() - 1),
+                     form.StatusText(TStatusPanel::Operation));
+        QVERIFY(form.StatusText(TStatusPanel::Operation)
+                    .startsWith("Команда GET : УСПЕШНО ВЫПОЛНЕНА: "));
         form.Button2Click();
     }
 
@@ -590,10 +608,11 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
-        form.cbBoxCMD->setCurrentIndex(-1);
+        Child<QComboBox>(form, "cbBoxCMD")->setCurrentIndex(-1);
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Неизвестная пользовательская команда"));
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"НАЧАЛО СЕАНСА"});
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Неизвестная пользовательская команда"));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"НАЧАЛО СЕАНСА"});
         QVERIFY(form.TCPClient->Connected());
         form.Button2Click();
         QTRY_VERIFY(server.Finished());
@@ -614,7 +633,7 @@ private slots:
         form.Button3Click(); // its answer came with the first one
         QCOMPARE(form.Reading.Stamp, QString("second"));
         QCOMPARE(double(form.Reading.Values[chVibrometer0]), 2.0);
-        QVERIFY(IsSuccessLine(form.StatusText(1)));
+        QVERIFY(IsSuccessLine(form.StatusText(TStatusPanel::Operation)));
         form.Button2Click();
     }
 
@@ -651,8 +670,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), status);
-        QCOMPARE(MemoLines(form.Memo1), log);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), log);
         QVERIFY(form.TCPClient->Connected());
         QVERIFY(LoggedIn(form));
         CheckPreviousReading(form);
@@ -687,12 +706,12 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), message);
-        QCOMPARE(MemoLines(form.Memo1),
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), message);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
                  (QStringList{"СЕАНС ЗАКОНЧЕН", "Проблема c ReadBuffer", message, Rule}));
         CheckPreviousReading(form);
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         if (clientCloses)
             QTRY_VERIFY(server.Received().contains("DCN"));
     }
@@ -723,12 +742,13 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Команда GET : ОТКАЗ, TimeOut"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Команда GET : ОТКАЗ, TimeOut"));
         QVERIFY(!form.TCPClient->Connected());
         QVERIFY(!LoggedIn(form));
         QTest::qWait(300); // the rest of the block is sent now, to a session that has gone
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
         CheckPreviousReading(form);
         QTRY_VERIFY(late.Finished());
         QCOMPARE(late.Received().mid(1), (QStringList{RequestLine, "DCN"}));
@@ -807,8 +827,8 @@ private slots:
             form.Button3Click();
         }
         const QString success = "Команда GET : УСПЕШНО ВЫПОЛНЕНА: " + elapsed + " msec.";
-        QCOMPARE(form.StatusText(1), success);
-        const QStringList lines = MemoLines(form.Memo1);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), success);
+        const QStringList lines = MemoLines(Child<TMemo>(form, "Memo1"));
         QCOMPARE(lines.size(), 15);
         QCOMPARE(lines[13], success);
         QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), SampleBlock());
@@ -850,7 +870,7 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         QVERIFY(LoggedIn(form));
-        form.edTimerValue->setText("20");
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
         QStringList logged;
         QImage shown;
         bool open = false;
@@ -863,15 +883,15 @@ private slots:
             QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
                 if (server.Received().count(RequestLine) < 4)
                     return;
-                form.cboBoxReadTimer->setCurrentIndex(0);
+                Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(0);
                 watch.stop();
                 QTimer::singleShot(50, &dialog, &QEventLoop::quit);
             });
             watch.start(5);
-            form.cboBoxReadTimer->setCurrentIndex(1);
+            Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
             dialog.exec();
-            logged = MemoLines(form.Memo1);
-            shown = form.Memo1->viewport()->grab().toImage();
+            logged = MemoLines(Child<TMemo>(form, "Memo1"));
+            shown = Child<TMemo>(form, "Memo1")->viewport()->grab().toImage();
         });
         form.Button3Click();
         feed.Unsubscribe(hook);
@@ -885,7 +905,7 @@ private slots:
         auto* reference = new TMemo(&window);
         reference->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         reference->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        reference->setGeometry(QRect(QPoint(0, 0), form.Memo1->size()));
+        reference->setGeometry(QRect(QPoint(0, 0), Child<TMemo>(form, "Memo1")->size()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         reference->Add(logged);
@@ -908,11 +928,12 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает в течении таймаута"));
         // The cycle stops there: no reply line and no rule follow the end of the session.
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
         QTRY_VERIFY(server.Finished());
         QCOMPARE(server.Received().mid(1), (QStringList{RequestLine, "DCN"}));
     }
@@ -927,9 +948,10 @@ private slots:
         form.Button1Click();
         form.Button3Click();
         QVERIFY(!form.TCPClient->Connected());
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(form.StatusText(1), Reading1);
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")),
+                 (QStringList{"СЕАНС ЗАКОНЧЕН", QString(), Rule}));
         CheckPreviousReading(form);
     }
 
@@ -947,11 +969,12 @@ private slots:
         QVERIFY(LoggedIn(form));
         server.Signal();
         // The event loop delivers the close; no request is needed to notice it.
-        QTRY_COMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QTRY_COMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QVERIFY(!form.TCPClient->Connected());
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
     }
 
     void overlongAcknowledgement() {
@@ -964,8 +987,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), Reading1);
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), Rule}));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), Reading1);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), (QStringList{QString(), Rule}));
         CheckPreviousReading(form);
         QVERIFY(form.TCPClient->Connected());
         // The rest of the long line is skipped; the next request reads cleanly.
@@ -993,9 +1016,9 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         QTRY_VERIFY_WITH_TIMEOUT(!form.TCPClient->Connected(), 10000);
-        QCOMPARE(form.StatusText(1), InputOverflowText);
-        QCOMPARE(ControlColor(form.stxtConnect), clBtnFace);
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), InputOverflowText);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "stxtConnect")), clBtnFace);
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
         QVERIFY(dialogs.Calls.empty());
     }
@@ -1016,7 +1039,8 @@ private slots:
         PrepareForm(form, server.Port());
         form.Button1Click();
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер не отвечает в течении таймаута"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает в течении таймаута"));
         QVERIFY(!form.TCPClient->Connected());
         CheckPreviousReading(form);
         QTRY_VERIFY(server.Received().contains("DCN"));
@@ -1028,12 +1052,13 @@ private slots:
         LineServer server(LoginAndServe("YES"));
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
-        form.edTimerValue->setText("20");
-        form.cboBoxReadTimer->setCurrentIndex(1);
-        QTRY_COMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
+        QTRY_COMPARE(form.StatusText(TStatusPanel::Operation),
+                     QString("Клиент еще не подключен к серверу"));
         QTest::qWait(60);
         QVERIFY(!server.Accepted());
-        QVERIFY(form.StatusText(0).isEmpty());
+        QVERIFY(form.StatusText(TStatusPanel::Connection).isEmpty());
     }
 
     void pollingWhileConnected() {
@@ -1048,11 +1073,11 @@ private slots:
         TClientForm form(feed, dialogs);
         PrepareForm(form, server.Port());
         form.Button1Click();
-        form.edTimerValue->setText("20");
-        form.cboBoxReadTimer->setCurrentIndex(1);
+        Child<QLineEdit>(form, "edTimerValue")->setText("20");
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(1);
         QTRY_VERIFY(server.Received().count(RequestLine) >= 4);
-        form.cboBoxReadTimer->setCurrentIndex(0);
-        QTRY_VERIFY(IsSuccessLine(form.StatusText(1)));
+        Child<QComboBox>(form, "cboBoxReadTimer")->setCurrentIndex(0);
+        QTRY_VERIFY(IsSuccessLine(form.StatusText(TStatusPanel::Operation)));
         CheckSampleDecoded(form);
         form.Button2Click();
     }
@@ -1061,10 +1086,11 @@ private slots:
         ScriptedDialogs dialogs;
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
-        MemoAdd(form.Memo1, "kept");
+        MemoAdd(Child<TMemo>(form, "Memo1"), "kept");
         form.Button3Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент еще не подключен к серверу"));
-        QCOMPARE(MemoLines(form.Memo1), (QStringList{QString(), "kept"}));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation),
+                 QString("Клиент еще не подключен к серверу"));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), (QStringList{QString(), "kept"}));
     }
 
     void timerValue_data() {
@@ -1089,17 +1115,17 @@ private slots:
         ScriptedDialogs dialogs;
         TReadingFeed feed;
         TClientForm form(feed, dialogs);
-        form.edTimerValue->setText(text);
-        QCOMPARE(form.Timer2->interval(), interval);
-        QCOMPARE(form.edTimerValue->text(), shown);
-        QVERIFY(form.Timer2->isActive());
+        Child<QLineEdit>(form, "edTimerValue")->setText(text);
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), interval);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), shown);
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
         if (refused) {
             QCOMPARE(dialogs.MessageTexts(),
                      QStringList{"Не могу преобразовать в целое число со знаком"});
-            QCOMPARE(ControlColor(form.edTimerValue), RGB(255, 240, 240));
-            form.edTimerValue->setText("300");
-            QCOMPARE(form.Timer2->interval(), 300);
-            QCOMPARE(ControlColor(form.edTimerValue), clWindow);
+            QCOMPARE(ControlColor(Child<QLineEdit>(form, "edTimerValue")), RGB(255, 240, 240));
+            Child<QLineEdit>(form, "edTimerValue")->setText("300");
+            QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), 300);
+            QCOMPARE(ControlColor(Child<QLineEdit>(form, "edTimerValue")), clWindow);
         } else {
             QVERIFY(dialogs.Calls.empty());
         }
@@ -1133,26 +1159,26 @@ private slots:
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.edTimerValue->setFocus();
-        form.edTimerValue->selectAll();
+        Child<QLineEdit>(form, "edTimerValue")->setFocus();
+        Child<QLineEdit>(form, "edTimerValue")->selectAll();
         QList<int> whileTyping;
         for (const QChar key : keys) {
-            QTest::keyClick(form.edTimerValue, key.toLatin1());
-            whileTyping << form.Timer2->interval();
+            QTest::keyClick(Child<QLineEdit>(form, "edTimerValue"), key.toLatin1());
+            whileTyping << Child<QTimer>(form, "Timer2")->interval();
         }
-        QCOMPARE(form.edTimerValue->text(), keys);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), keys);
         QCOMPARE(whileTyping, QList<int>(keys.size(), 200));
         QVERIFY(dialogs.Calls.empty());
         if (leave) {
-            form.edIP->setFocus();
-            QVERIFY(form.edIP->hasFocus());
+            Child<QLineEdit>(form, "edIP")->setFocus();
+            QVERIFY(Child<QLineEdit>(form, "edIP")->hasFocus());
         } else {
-            QTest::keyClick(form.edTimerValue, Qt::Key_Return);
+            QTest::keyClick(Child<QLineEdit>(form, "edTimerValue"), Qt::Key_Return);
         }
-        QCOMPARE(form.Timer2->interval(), afterEnd);
-        QCOMPARE(form.edTimerValue->text(), shown);
+        QCOMPARE(Child<QTimer>(form, "Timer2")->interval(), afterEnd);
+        QCOMPARE(Child<QLineEdit>(form, "edTimerValue")->text(), shown);
         QCOMPARE(dialogs.MessageTexts().size(), refused ? 1 : 0);
-        QVERIFY(form.Timer2->isActive());
+        QVERIFY(Child<QTimer>(form, "Timer2")->isActive());
     }
 
     // The window going away takes the focus from the field being edited; none of the
@@ -1165,10 +1191,10 @@ private slots:
         form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->edTimerValue->setFocus();
-        form->edTimerValue->selectAll();
-        QTest::keyClicks(form->edTimerValue, "abc");
-        QVERIFY(form->edTimerValue->isModified());
+        Child<QLineEdit>(*form, "edTimerValue")->setFocus();
+        Child<QLineEdit>(*form, "edTimerValue")->selectAll();
+        QTest::keyClicks(Child<QLineEdit>(*form, "edTimerValue"), "abc");
+        QVERIFY(Child<QLineEdit>(*form, "edTimerValue")->isModified());
         form.reset();
         QVERIFY(dialogs.Calls.empty());
     }
@@ -1190,8 +1216,8 @@ private slots:
         QCOMPARE(dialogs.Calls[0].Text,
                  QString("Вы не можете завершить приложение\r\nпока клиент активиен( Online )..."));
         form.Button2Click();
-        QCOMPARE(form.StatusText(1), QString("Клиент отключился от сервера"));
-        QCOMPARE(MemoLines(form.Memo1), QStringList{"СЕАНС ЗАКОНЧЕН"});
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Клиент отключился от сервера"));
+        QCOMPARE(MemoLines(Child<TMemo>(form, "Memo1")), QStringList{"СЕАНС ЗАКОНЧЕН"});
         QTRY_VERIFY(server.Received().contains("DCN"));
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
@@ -1206,7 +1232,7 @@ private slots:
         form.ShowConsole = [&] { ++shown; };
         form.Button4Click();
         QCOMPARE(shown, 1);
-        form.cbBoxCMD->setCurrentIndex(-1);
+        Child<QComboBox>(form, "cbBoxCMD")->setCurrentIndex(-1);
         form.Button4Click();
         QCOMPARE(shown, 1);
     }
@@ -1227,13 +1253,15 @@ private slots:
             chained(status, text);
         };
         auto look = [&] {
-            seen << form.StatusText(0) << form.StatusText(1) << MemoLines(form.Memo1);
+            seen << form.StatusText(TStatusPanel::Connection)
+                 << form.StatusText(TStatusPanel::Operation)
+                 << MemoLines(Child<TMemo>(form, "Memo1"));
             for (const QLabel* label : form.findChildren<QLabel*>())
                 seen << label->text();
             for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
-                if (edit != form.edPSW)
+                if (edit != Child<QLineEdit>(form, "edPSW"))
                     seen << edit->text();
-            seen << form.edPSW->displayText();
+            seen << Child<QLineEdit>(form, "edPSW")->displayText();
         };
         PrepareForm(form, server.Port());
         look();
@@ -1245,7 +1273,7 @@ private slots:
         look();
         form.Button2Click();
         look();
-        QCOMPARE(form.edPSW->echoMode(), QLineEdit::Password);
+        QCOMPARE(Child<QLineEdit>(form, "edPSW")->echoMode(), QLineEdit::Password);
         QCOMPARE(server.Received().value(0), "CNN:pilot:" + TestPassword);
         for (const QString& text : seen)
             QVERIFY2(!text.contains(TestPassword), qPrintable(text));

@@ -15,7 +15,7 @@ struct TwoPanels {
     QWidget Window;
     QStatusBar* Bar = new QStatusBar(&Window);
     QLabel* Label = new QLabel(Bar);
-    TStatusPanel* Panel = new TStatusPanel(Bar);
+    TStatusBarPanel* Panel = new TStatusBarPanel(Bar);
 
     TwoPanels() {
         Window.setFont(PixelFont("MS Sans Serif", 11));

@@ -53,7 +53,7 @@ void CheckRecord(const TClientForm& form, std::uint64_t seq) {
     }
     QVERIFY2(IsSuccessLine(lines[13]), qPrintable(lines[13]));
     QCOMPARE(lines[14], Rule);
-    QCOMPARE(form.StatusText(1), lines[13]);
+    QCOMPARE(form.StatusText(TStatusPanel::Operation), lines[13]);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ private slots:
         TClientForm form(feed, Dialogs);
         FillForm(form, sim, sim.Password + "x");
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), QString("Сервер отказал в подключении"));
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), QString("Сервер отказал в подключении"));
         QVERIFY(!form.TCPClient->Connected());
     }
 
@@ -130,7 +130,7 @@ private slots:
         TClientForm form(feed, Dialogs);
         FillForm(form, sim, sim.Password);
         form.Button1Click();
-        QCOMPARE(form.StatusText(1), status);
+        QCOMPARE(form.StatusText(TStatusPanel::Operation), status);
         QCOMPARE(form.TCPClient->Connected(), connected);
         QVERIFY(!LoggedIn(form));
         form.Button2Click();
@@ -176,13 +176,14 @@ private slots:
         form.Button1Click();
         QVERIFY(LoggedIn(form));
         form.Button3Click();
-        QVERIFY2(statuses.contains(form.StatusText(1)), qPrintable(form.StatusText(1)));
+        QVERIFY2(statuses.contains(form.StatusText(TStatusPanel::Operation)),
+                 qPrintable(form.StatusText(TStatusPanel::Operation)));
         QCOMPARE(form.TCPClient->Connected(), connected);
         QCOMPARE(LoggedIn(form), connected);
         QCOMPARE(Rec1BufferBytes(form.Rec1Buffer), QByteArray(Rec1Size, char(0x5A)));
         QCOMPARE(form.Reading.Stamp, QString("previous"));
         const QStringList log = MemoLines(form.Memo1);
-        if (form.StatusText(1) != "Сервер не отвечает в течении таймаута")
+        if (form.StatusText(TStatusPanel::Operation) != "Сервер не отвечает в течении таймаута")
             QCOMPARE(log.value(log.size() - 1), Rule);
         form.Button2Click();
         QVERIFY(!form.TCPClient->Connected());

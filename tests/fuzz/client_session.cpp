@@ -110,7 +110,7 @@ bool LampOn() {
 }
 
 QString Status() {
-    return F->Form.StatusText(1);
+    return F->Form.StatusText(TStatusPanel::Operation);
 }
 
 bool KnownStatus(const QString& s) {
@@ -146,14 +146,15 @@ void CheckWindowTexts(const QByteArray& sent) {
     FUZZ_CHECK(KnownStatus(status), QStringLiteral("unknown status %1").arg(Shown(status)));
     // The server could send the password back itself; only then may it be shown.
     if (!sent.contains(Password.toLatin1())) {
-        FUZZ_CHECK(!status.contains(Password) && !F->Form.StatusText(0).contains(Password) &&
+        FUZZ_CHECK(!status.contains(Password) &&
+                       !F->Form.StatusText(TStatusPanel::Connection).contains(Password) &&
                        !MemoLines(F->Form.Memo1).join(QLatin1Char('\n')).contains(Password),
                    QStringLiteral("the password is shown"));
     }
 }
 
 void Login(Stream& stream, int attempts) {
-    F->Form.SetStatus(1, Before);
+    F->Form.SetStatus(TStatusPanel::Operation, Before);
     F->Form.Button1Click();
     FUZZ_CHECK(F->Peer.Open(), QStringLiteral("the client did not connect"));
 

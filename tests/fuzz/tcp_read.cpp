@@ -43,14 +43,14 @@ FuzzPeer* Peer = nullptr;
 
 enum class Outcome { Value, Empty, TooLong, Closed, Timeout, Other };
 
-Outcome Caught(const TcpError& e) {
-    switch (e.What) {
-    case TcpError::Kind::LineTooLong:
+Outcome Failed(TTcpFailure kind) {
+    switch (kind) {
+    case TTcpFailure::LineTooLong:
         return Outcome::TooLong;
-    case TcpError::Kind::Closed:
-    case TcpError::Kind::NotConnected:
+    case TTcpFailure::Closed:
+    case TTcpFailure::NotConnected:
         return Outcome::Closed;
-    case TcpError::Kind::Timeout:
+    case TTcpFailure::Timeout:
         return Outcome::Timeout;
     default:
         return Outcome::Other;
@@ -109,13 +109,13 @@ public:
 
         Outcome got = Outcome::Value;
         QString text;
-        try {
-            text = Client.ReadLn(0);
+        if (const TTcpResult<QString> read = Client.ReadLn(0)) {
+            text = *read;
             // An empty line and an empty read look the same; the model knows which is due.
             if (text.isEmpty() && want != Outcome::Value)
                 got = Outcome::Empty;
-        } catch (const TcpError& e) {
-            got = Caught(e);
+        } else {
+            got = Failed(read.Kind());
         }
         // The end of the stream shows on the read after the peer's last bytes: the read that
         // took those bytes in may come back empty, with the connection still open.
@@ -141,12 +141,8 @@ public:
         const Outcome want = more         ? Outcome::Value
                              : PeerClosed ? Outcome::Closed
                                           : Outcome::Timeout;
-        Outcome got = Outcome::Value;
-        try {
-            Client.ReadIntoBuffer(0);
-        } catch (const TcpError& e) {
-            got = Caught(e);
-        }
+        const TTcpStatus read = Client.ReadIntoBuffer(0);
+        const Outcome got = read ? Outcome::Value : Failed(read.Kind());
         // As with ReadLn: a read that took in the peer's last bytes (kept or dropped) may time
         // out before it sees the end of the stream behind them.
         const bool lateClose =
@@ -159,12 +155,8 @@ public:
     }
 
     void CheckForDisconnect() {
-        Outcome got = Outcome::Value;
-        try {
-            Client.CheckForDisconnect();
-        } catch (const TcpError& e) {
-            got = Caught(e);
-        }
+        const TTcpStatus check = Client.CheckForDisconnect();
+        const Outcome got = check ? Outcome::Value : Failed(check.Kind());
         const Outcome want = PeerClosed ? Outcome::Closed : Outcome::Value;
         FUZZ_CHECK(got == want, QStringLiteral("CheckForDisconnect gave %1, expected %2")
                                     .arg(QLatin1String(Name(got)), QLatin1String(Name(want))));
@@ -209,12 +201,7 @@ public:
     }
 
     void WriteLn() {
-        bool ok = true;
-        try {
-            Client.WriteLn(RequestLine);
-        } catch (const TcpError&) {
-            ok = false;
-        }
+        const bool ok = Client.WriteLn(RequestLine).Ok();
         // A peer that has gone is noticed before a line is written into the void.
         FUZZ_CHECK(ok == !PeerClosed, QStringLiteral("WriteLn %1 with the peer %2")
                                           .arg(QLatin1String(ok ? "passed" : "failed"),
@@ -302,11 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.MaxLineLength = limit;
     client.SetHost(QStringLiteral("127.0.0.1"));
     client.SetPort(Peer->Port());
-    try {
-        client.Connect();
-    } catch (const TcpError& e) {
-        FUZZ_CHECK(false, QStringLiteral("cannot connect: %1").arg(QLatin1String(e.what())));
-    }
+    const TTcpStatus connected = client.Connect();
+    FUZZ_CHECK(connected.Ok(), QStringLiteral("cannot connect: %1").arg(connected.Reason()));
     FUZZ_CHECK(Peer->Accept(), QStringLiteral("no connection came in"));
 
     Session s(limit);

@@ -135,7 +135,7 @@ private slots:
         }
         // After the last reading the server refuses, and nothing more is recorded.
         QVERIFY(!run.Read());
-        QCOMPARE(run.Client.StatusText(1),
+        QCOMPARE(run.Client.StatusText(TStatusPanel::Operation),
                  QStringLiteral("Сервер отказал в обслуживании команды : SRV:GET:REC1"));
         QVERIFY(LoggedIn(run.Client));
         run.Client.Button2Click();

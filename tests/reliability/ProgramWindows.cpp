@@ -71,7 +71,7 @@ TProgramWindows::TProgramWindows(Dialogs& dialogs)
     // After the client's own handler, which was connected first.
     QObject::connect(Client.Timer2, &QTimer::timeout, &Client, [this] {
         ++Ticks;
-        const QString status = Client.StatusText(1);
+        const QString status = Client.StatusText(TStatusPanel::Operation);
         TickStatuses << status;
         if (Readings > 0 && !Failure && !IsSuccessLine(status))
             Failure = TFailure{status, Readings, State(), LastGood};

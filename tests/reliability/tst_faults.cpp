@@ -211,8 +211,9 @@ private slots:
         if (!insideBlock)
             ::kill(pid_t(pid), SIGKILL);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !w.Client.TCPClient->Connected() && w.Client.StatusText(1) == NotConnected, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Client.TCPClient->Connected() &&
+                                     w.Client.StatusText(TStatusPanel::Operation) == NotConnected,
+                                 30000);
         if (killer.joinable())
             killer.join();
         w.OnReading = nullptr;
@@ -255,7 +256,7 @@ private slots:
         QCOMPARE(w.Console.SpectrData.Spectrum.Length(), 101);
         QCOMPARE(History(*w.Console.HarmonicOsc).size(), std::size_t(1));
         CheckSpectrumWindow(w);
-        QVERIFY(IsSuccessLine(w.Client.StatusText(1)));
+        QVERIFY(IsSuccessLine(w.Client.StatusText(TStatusPanel::Operation)));
 
         w.Client.Button2Click();
         QVERIFY(!w.Client.TCPClient->Connected());
@@ -319,7 +320,7 @@ private slots:
         stamps.removeAt(faultAt - 1);
         CheckConsecutive(stamps, 0);
         CheckSpectrumWindow(w);
-        QVERIFY(IsSuccessLine(w.Client.StatusText(1)));
+        QVERIFY(IsSuccessLine(w.Client.StatusText(TStatusPanel::Operation)));
         w.Client.Button2Click();
         QVERIFY(Dialogs.Calls.empty());
     }
@@ -366,7 +367,7 @@ private slots:
         // The next session, or the same one when it went on, reads good records again.
         SimProcess sim;
         if (sessionEnds) {
-            QCOMPARE(w.Client.StatusText(1), NotConnected);
+            QCOMPARE(w.Client.StatusText(TStatusPanel::Operation), NotConnected);
             QVERIFY(sim.Start());
             QVERIFY(LogIn(w.Client, sim));
         }
@@ -377,7 +378,7 @@ private slots:
         CheckConsecutive(w.Stamps, sessionStart);
         QVERIFY2(w.Mismatches.isEmpty(), qPrintable(w.Mismatches.join('\n')));
         CheckSpectrumWindow(w);
-        QVERIFY(IsSuccessLine(w.Client.StatusText(1)));
+        QVERIFY(IsSuccessLine(w.Client.StatusText(TStatusPanel::Operation)));
         w.Client.Button2Click();
         QVERIFY(Dialogs.Calls.empty());
     }

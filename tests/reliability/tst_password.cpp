@@ -172,8 +172,8 @@ class TestPassword : public QObject {
             }
         }
         Check(step + " / log", MemoLines(w.Client.Memo1).join('\n'));
-        Check(step + " / status 0", w.Client.StatusText(0));
-        Check(step + " / status 1", w.Client.StatusText(1));
+        Check(step + " / status 0", w.Client.StatusText(TStatusPanel::Connection));
+        Check(step + " / status 1", w.Client.StatusText(TStatusPanel::Operation));
         if (w.Console.FloatingOsc)
             Check(step + " / floating oscillograph", w.Console.FloatingOsc->Title);
         Check(step + " / history oscillograph", w.Console.HarmonicOsc->Title);
@@ -286,7 +286,8 @@ private slots:
         // A mistyped password first: the server refuses it.
         FillForm(w.Client, sim.Port, SimProcess::User(), Password + "0");
         w.Client.Button1Click();
-        QCOMPARE(w.Client.StatusText(1), QString("Сервер отказал в подключении"));
+        QCOMPARE(w.Client.StatusText(TStatusPanel::Operation),
+                 QString("Сервер отказал в подключении"));
         CheckWindows(w, "refused");
 
         FillForm(w.Client, sim.Port, SimProcess::User(), Password);
@@ -343,7 +344,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.Client.TCPClient->Connected(), 20000);
         CheckWindows(w, "server gone");
         w.Client.Button1Click();
-        QCOMPARE(w.Client.StatusText(1), QString("Сервер не отвечает на запрос: Connect"));
+        QCOMPARE(w.Client.StatusText(TStatusPanel::Operation),
+                 QString("Сервер не отвечает на запрос: Connect"));
         w.StopPolling();
         CheckWindows(w, "connect failed");
 

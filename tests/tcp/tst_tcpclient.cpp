@@ -2,6 +2,7 @@
 
 #include "LineServer.h"
 #include "TcpClient.h"
+#include "TcpExpect.h"
 
 #include <QtTest>
 
@@ -35,18 +36,9 @@ struct Fixture {
     }
 };
 
-TcpError::Kind KindOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const TcpError& e) {
-        return e.What;
-    }
-    throw std::logic_error("no TcpError raised");
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(TcpError::Kind)
+Q_DECLARE_METATYPE(TTcpFailure)
 Q_DECLARE_METATYPE(Steps)
 
 class TestTcpClient : public QObject {
@@ -84,10 +76,10 @@ void TestTcpClient::connectRunsOnConnectedInside() {
     bool connectedInHook = false;
     f.Client.OnConnected = [&] {
         connectedInHook = f.Client.Connected();
-        f.Client.WriteLn(QStringLiteral("CNN:user:secret"));
-        reply = f.Client.ReadLn(5000);
+        Must(f.Client.WriteLn(QStringLiteral("CNN:user:secret")));
+        reply = Must(f.Client.ReadLn(5000));
     };
-    f.Client.Connect();
+    Must(f.Client.Connect());
     QVERIFY(connectedInHook);
     QCOMPARE(reply, QStringLiteral("YES:welcome"));
     QVERIFY(f.Client.Connected());
@@ -112,11 +104,11 @@ void TestTcpClient::connectFails() {
     QFETCH(int, port);
     Fixture f(port);
     f.Client.SetHost(host);
-    QCOMPARE(KindOf([&] { f.Client.Connect(); }), TcpError::Kind::ConnectFailed);
+    QCOMPARE(KindOf(f.Client.Connect()), TTcpFailure::ConnectFailed);
     QVERIFY(!f.Client.Connected());
     QCOMPARE(f.Connects, 0);
     QCOMPARE(f.Disconnects, 0);
-    QCOMPARE(KindOf([&] { f.Client.ReadLn(10); }), TcpError::Kind::NotConnected);
+    QCOMPARE(KindOf(f.Client.ReadLn(10)), TTcpFailure::NotConnected);
 }
 
 void TestTcpClient::readLine_data() {
@@ -134,9 +126,9 @@ void TestTcpClient::readLine() {
     QFETCH(QStringList, lines);
     LineServer server(Steps().Send(wire));
     Fixture f(server.Port());
-    f.Client.Connect();
+    Must(f.Client.Connect());
     for (const QString& expected : lines)
-        QCOMPARE(f.Client.ReadLn(5000), expected);
+        QCOMPARE(Must(f.Client.ReadLn(5000)), expected);
     QCOMPARE(f.Client.InputBufferSize(), 0);
 }
 
@@ -144,21 +136,21 @@ void TestTcpClient::lineSplitAcrossPackets() {
     LineServer server(
         Steps().Send("YE").Pause(100).Send("S:o").Pause(100).Send("k\r").Pause(100).Send("\n"));
     Fixture f(server.Port());
-    f.Client.Connect();
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES:ok"));
+    Must(f.Client.Connect());
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES:ok"));
 }
 
 void TestTcpClient::readLineTimeoutKeepsPartialLine() {
     LineServer server(Steps().Send("YE").AwaitLine().Send("S\r\n"));
     Fixture f(server.Port());
-    f.Client.Connect();
+    Must(f.Client.Connect());
     // The first half arrives; no whole line within the time-out gives an empty text.
     for (int i = 0; i < 100 && f.Client.InputBufferSize() < 2; ++i)
-        QCOMPARE(f.Client.ReadLn(20), QString());
+        QCOMPARE(Must(f.Client.ReadLn(20)), QString());
     QCOMPARE(f.Client.InputBufferSize(), 2);
-    QCOMPARE(f.Client.ReadLn(0), QString());
-    f.Client.WriteLn(QStringLiteral("GO"));
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    QCOMPARE(Must(f.Client.ReadLn(0)), QString());
+    Must(f.Client.WriteLn(QStringLiteral("GO")));
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES"));
     QVERIFY(f.Client.Connected());
 }
 
@@ -166,12 +158,12 @@ void TestTcpClient::blockWithLineStaysBuffered() {
     const QByteArray block = Block(287);
     LineServer server(Steps().Send("YES\r\n" + block + "NEXT\r\n"));
     Fixture f(server.Port());
-    f.Client.Connect();
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    Must(f.Client.Connect());
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES"));
     QCOMPARE(f.Client.InputBufferSize(), block.size() + 6);
     QCOMPARE(QByteArray(f.Client.InputBufferData(), block.size()), block);
     f.Client.InputBufferRemove(block.size());
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("NEXT"));
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("NEXT"));
 }
 
 void TestTcpClient::blockInSeveralPieces() {
@@ -185,19 +177,19 @@ void TestTcpClient::blockInSeveralPieces() {
                           .Pause(80)
                           .Send(block.mid(205) + "tail"));
     Fixture f(server.Port());
-    f.Client.Connect();
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
+    Must(f.Client.Connect());
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES"));
     int reads = 0;
     while (f.Client.InputBufferSize() < block.size()) {
         const auto before = f.Client.InputBufferSize();
-        f.Client.ReadIntoBuffer(5000);
+        Must(f.Client.ReadIntoBuffer(5000));
         QVERIFY(f.Client.InputBufferSize() > before);
         QVERIFY(++reads <= 4);
     }
     QCOMPARE(QByteArray(f.Client.InputBufferData(), block.size()), block);
     f.Client.InputBufferRemove(block.size());
     while (f.Client.InputBufferSize() < 4)
-        f.Client.ReadIntoBuffer(5000);
+        Must(f.Client.ReadIntoBuffer(5000));
     QCOMPARE(QByteArray(f.Client.InputBufferData(), 4), QByteArray("tail"));
     f.Client.InputBufferRemove(100); // more than held: empties the buffer
     QCOMPARE(f.Client.InputBufferSize(), 0);
@@ -206,11 +198,11 @@ void TestTcpClient::blockInSeveralPieces() {
 void TestTcpClient::readIntoBufferTimeout() {
     LineServer server(Steps{});
     Fixture f(server.Port());
-    f.Client.Connect();
-    QCOMPARE(KindOf([&] { f.Client.ReadIntoBuffer(50); }), TcpError::Kind::Timeout);
+    Must(f.Client.Connect());
+    QCOMPARE(KindOf(f.Client.ReadIntoBuffer(50)), TTcpFailure::Timeout);
     QVERIFY(f.Client.Connected());
     QCOMPARE(f.Disconnects, 0);
-    f.Client.CheckForDisconnect(); // still open: does not raise
+    Must(f.Client.CheckForDisconnect()); // still open: does not fail
 }
 
 // OnLongWait comes once per wait that lasts beyond WaitNoticeMs, while nothing has arrived,
@@ -242,14 +234,14 @@ void TestTcpClient::longWaitIsNoticed() {
     f.Client.WaitNoticeMs = 400;
     std::vector<std::int64_t> bufferedAtNotice;
     f.Client.OnLongWait = [&] { bufferedAtNotice.push_back(f.Client.InputBufferSize()); };
-    f.Client.Connect();
+    Must(f.Client.Connect());
     if (read == "line") {
-        QCOMPARE(f.Client.ReadLn(10000), QStringLiteral("YES"));
+        QCOMPARE(Must(f.Client.ReadLn(10000)), QStringLiteral("YES"));
     } else if (read == "line after 800 ms") {
-        QCOMPARE(f.Client.ReadLn(800), QString());
+        QCOMPARE(Must(f.Client.ReadLn(800)), QString());
     } else {
         while (f.Client.InputBufferSize() < 287)
-            f.Client.ReadIntoBuffer(10000);
+            Must(f.Client.ReadIntoBuffer(10000));
         QCOMPARE(QByteArray(f.Client.InputBufferData(), 287), Block(287));
     }
     QCOMPARE(int(bufferedAtNotice.size()), notices);
@@ -259,7 +251,7 @@ void TestTcpClient::longWaitIsNoticed() {
     if (notices == 2)
         QCOMPARE(bufferedAtNotice.back(), 2);
     if (read == "line after 800 ms")
-        QCOMPARE(f.Client.ReadLn(10000), QStringLiteral("YES"));
+        QCOMPARE(Must(f.Client.ReadLn(10000)), QStringLiteral("YES"));
     QVERIFY(f.Client.Connected());
 }
 
@@ -275,44 +267,44 @@ void TestTcpClient::serverClose() {
     QFETCH(QString, during);
     LineServer server(Steps().Send("YES\r\npartial").Pause(100).Close());
     Fixture f(server.Port());
-    f.Client.Connect();
+    Must(f.Client.Connect());
     // A whole line that came before the close is still handed out.
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
-    std::function<void()> op;
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES"));
+    std::function<TTcpStatus()> op;
     if (during == "ReadLn")
-        op = [&] { f.Client.ReadLn(5000); };
+        op = [&] { return f.Client.ReadLn(5000).Status(); };
     else if (during == "ReadIntoBuffer")
-        op = [&] { f.Client.ReadIntoBuffer(5000); };
+        op = [&] { return f.Client.ReadIntoBuffer(5000); };
     else if (during == "CheckForDisconnect")
-        op = [&] { f.Client.CheckForDisconnect(); };
+        op = [&] { return f.Client.CheckForDisconnect(); };
     else
-        op = [&] { f.Client.WriteLn(QStringLiteral("SRV:GET:REC1")); };
-    // Until the close reaches us the operation may succeed; it must raise once it has.
-    TcpError::Kind kind{};
-    bool raised = false;
-    for (int i = 0; i < 250 && !raised; ++i) {
-        try {
-            op();
+        op = [&] { return f.Client.WriteLn(QStringLiteral("SRV:GET:REC1")); };
+    // Until the close reaches us the operation may succeed; it must fail once it has.
+    TTcpFailure kind{};
+    bool failed = false;
+    for (int i = 0; i < 250 && !failed; ++i) {
+        const TTcpStatus done = op();
+        if (done) {
             QTest::qSleep(20);
-        } catch (const TcpError& e) {
-            kind = e.What;
-            raised = true;
+        } else {
+            kind = done.Kind();
+            failed = true;
         }
     }
-    QVERIFY(raised);
+    QVERIFY(failed);
     if (during == "WriteLn")
-        QVERIFY(kind == TcpError::Kind::NotConnected || kind == TcpError::Kind::WriteFailed);
+        QVERIFY(kind == TTcpFailure::NotConnected || kind == TTcpFailure::WriteFailed);
     else
-        QCOMPARE(kind, TcpError::Kind::Closed);
+        QCOMPARE(kind, TTcpFailure::Closed);
     QCOMPARE(f.Disconnects, 1);
     QVERIFY(!f.Client.Connected());
     QCOMPARE(f.Statuses.back(), TcpStatus::Disconnected);
     // The bytes that came before the close are not lost.
     QCOMPARE(QByteArray(f.Client.InputBufferData(), f.Client.InputBufferSize()),
              QByteArray("partial"));
-    // Asking again raises again but reports the close only once.
-    QCOMPARE(KindOf([&] { f.Client.CheckForDisconnect(); }), TcpError::Kind::Closed);
-    QCOMPARE(KindOf([&] { f.Client.ReadLn(10); }), TcpError::Kind::Closed);
+    // Asking again fails again but reports the close only once.
+    QCOMPARE(KindOf(f.Client.CheckForDisconnect()), TTcpFailure::Closed);
+    QCOMPARE(KindOf(f.Client.ReadLn(10)), TTcpFailure::Closed);
     f.Client.Disconnect();
     QCOMPARE(f.Disconnects, 1);
 }
@@ -320,19 +312,19 @@ void TestTcpClient::serverClose() {
 void TestTcpClient::idleServerCloseIsReported() {
     LineServer server(Steps().Pause(50).Close());
     Fixture f(server.Port());
-    f.Client.Connect();
+    Must(f.Client.Connect());
     // Nothing is read: the event loop alone must bring the news.
     QTRY_COMPARE_WITH_TIMEOUT(f.Disconnects, 1, 10000);
     QVERIFY(!f.Client.Connected());
-    QCOMPARE(KindOf([&] { f.Client.ReadIntoBuffer(10); }), TcpError::Kind::Closed);
+    QCOMPARE(KindOf(f.Client.ReadIntoBuffer(10)), TTcpFailure::Closed);
     QCOMPARE(f.Disconnects, 1);
 }
 
 void TestTcpClient::clientDisconnectReportsOnce() {
     LineServer server(Steps().AwaitLine());
     Fixture f(server.Port());
-    f.Client.Connect();
-    f.Client.WriteLn(QStringLiteral("DCN"));
+    Must(f.Client.Connect());
+    Must(f.Client.WriteLn(QStringLiteral("DCN")));
     f.Client.Disconnect();
     QCOMPARE(f.Disconnects, 1);
     QVERIFY(!f.Client.Connected());
@@ -345,10 +337,10 @@ void TestTcpClient::clientDisconnectReportsOnce() {
     // The same client connects again to a fresh server.
     LineServer second(Steps().Send("YES\r\n"));
     f.Client.SetPort(second.Port());
-    f.Client.Connect();
+    Must(f.Client.Connect());
     QCOMPARE(f.Connects, 2);
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("YES"));
-    QCOMPARE(KindOf([&] { f.Client.Connect(); }), TcpError::Kind::ConnectFailed);
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("YES"));
+    QCOMPARE(KindOf(f.Client.Connect()), TTcpFailure::ConnectFailed);
     QVERIFY(f.Client.Connected()); // a refused second connect leaves the session alone
 }
 
@@ -373,18 +365,18 @@ void TestTcpClient::overLongLine() {
     LineServer server(Steps().Send(first).AwaitLine().Send(second));
     Fixture f(server.Port());
     f.Client.MaxLineLength = 100;
-    f.Client.Connect();
+    Must(f.Client.Connect());
     for (int i = 0; i < 100 && f.Client.InputBufferSize() < first.size(); ++i)
-        f.Client.ReadIntoBuffer(5000);
+        Must(f.Client.ReadIntoBuffer(5000));
     if (tooLong) {
-        QCOMPARE(KindOf([&] { f.Client.ReadLn(5000); }), TcpError::Kind::LineTooLong);
-        f.Client.WriteLn(QStringLiteral("GO"));
+        QCOMPARE(KindOf(f.Client.ReadLn(5000)), TTcpFailure::LineTooLong);
+        Must(f.Client.WriteLn(QStringLiteral("GO")));
     } else {
-        f.Client.WriteLn(QStringLiteral("GO"));
-        QCOMPARE(f.Client.ReadLn(5000), QString(100, 'x'));
+        Must(f.Client.WriteLn(QStringLiteral("GO")));
+        QCOMPARE(Must(f.Client.ReadLn(5000)), QString(100, 'x'));
     }
     // The session goes on with the next line, not with the rest of the long one.
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("NEXT"));
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("NEXT"));
     QVERIFY(f.Client.Connected());
     QCOMPARE(f.Disconnects, 0);
 }
@@ -395,12 +387,12 @@ void TestTcpClient::floodFillsTheBufferOnlyToItsBound() {
     f.Client.MaxInputSize = 10000;
     int overflows = 0;
     f.Client.OnOverflow = [&] { ++overflows; };
-    f.Client.Connect();
+    Must(f.Client.Connect());
     // Nobody reads: only the event loop takes in what comes.
     QTRY_COMPARE_WITH_TIMEOUT(overflows, 1, 10000);
     QCOMPARE(f.Client.InputBufferSize(), 10000);
     QVERIFY(f.Client.Connected()); // the owner decides what to do about it
-    QCOMPARE(KindOf([&] { f.Client.ReadIntoBuffer(10); }), TcpError::Kind::Overflow);
+    QCOMPARE(KindOf(f.Client.ReadIntoBuffer(10)), TTcpFailure::Overflow);
     QTest::qWait(50);
     QCOMPARE(overflows, 1);
     QCOMPARE(f.Client.InputBufferSize(), 10000);
@@ -416,10 +408,10 @@ void TestTcpClient::lineLongerThanTheBoundIsNoOverflow() {
     f.Client.MaxInputSize = 128;
     int overflows = 0;
     f.Client.OnOverflow = [&] { ++overflows; };
-    f.Client.Connect();
-    QCOMPARE(KindOf([&] { f.Client.ReadLn(5000); }), TcpError::Kind::LineTooLong);
+    Must(f.Client.Connect());
+    QCOMPARE(KindOf(f.Client.ReadLn(5000)), TTcpFailure::LineTooLong);
     QTest::qWait(100); // the event loop takes in the rest of the long line
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("NEXT"));
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("NEXT"));
     QCOMPARE(overflows, 0);
     QVERIFY(f.Client.Connected());
 }
@@ -428,9 +420,9 @@ void TestTcpClient::cyrillicOnTheWire() {
     // "ДА:Принято" in Windows-1251
     LineServer server(Steps().AwaitLine().Send("\xc4\xc0:\xcf\xf0\xe8\xed\xff\xf2\xee\r\n"));
     Fixture f(server.Port());
-    f.Client.Connect();
-    f.Client.WriteLn(QStringLiteral("CNN:Иван:пароль"));
-    QCOMPARE(f.Client.ReadLn(5000), QStringLiteral("ДА:Принято"));
+    Must(f.Client.Connect());
+    Must(f.Client.WriteLn(QStringLiteral("CNN:Иван:пароль")));
+    QCOMPARE(Must(f.Client.ReadLn(5000)), QStringLiteral("ДА:Принято"));
     QCOMPARE(server.ReceivedBytes(),
              QByteArray("CNN:\xc8\xe2\xe0\xed:\xef\xe0\xf0\xee\xeb\xfc\r\n"));
 }
@@ -438,9 +430,9 @@ void TestTcpClient::cyrillicOnTheWire() {
 void TestTcpClient::notConnectedRaises() {
     TcpClient client;
     QVERIFY(!client.Connected());
-    QCOMPARE(KindOf([&] { client.WriteLn(QStringLiteral("X")); }), TcpError::Kind::NotConnected);
-    QCOMPARE(KindOf([&] { client.ReadIntoBuffer(10); }), TcpError::Kind::NotConnected);
-    QCOMPARE(KindOf([&] { client.CheckForDisconnect(); }), TcpError::Kind::NotConnected);
+    QCOMPARE(KindOf(client.WriteLn(QStringLiteral("X"))), TTcpFailure::NotConnected);
+    QCOMPARE(KindOf(client.ReadIntoBuffer(10)), TTcpFailure::NotConnected);
+    QCOMPARE(KindOf(client.CheckForDisconnect()), TTcpFailure::NotConnected);
     client.Disconnect(); // nothing to do, and no hook to call
     QCOMPARE(client.InputBufferSize(), 0);
 }

@@ -4,24 +4,31 @@
 #include "Rec1Block.h"
 #include "SimProcess.h"
 #include "TcpClient.h"
+#include "TcpExpect.h"
 
 #include <QtTest>
 
 namespace {
 
 // What the window does for one acknowledgement: up to 11 reads of 20 ms.
-QString ReadReply(TcpClient& c) {
+TTcpResult<QString> ReadReply(TcpClient& c) {
     QString text;
-    for (int i = 0; i < 11 && text.isEmpty(); ++i)
-        text = c.ReadLn(20);
+    for (int i = 0; i < 11 && text.isEmpty(); ++i) {
+        const TTcpResult<QString> line = c.ReadLn(20);
+        if (!line)
+            return line.Status();
+        text = *line;
+    }
     return text;
 }
 
 // What the window does for a block: wait while too little is buffered, then take it whole.
-QByteArray ReadBlock(TcpClient& c, int size, int timeoutMs) {
+TTcpResult<QByteArray> ReadBlock(TcpClient& c, int size, int timeoutMs) {
     while (c.InputBufferSize() < size) {
-        c.ReadIntoBuffer(timeoutMs);
-        c.CheckForDisconnect();
+        if (const TTcpStatus read = c.ReadIntoBuffer(timeoutMs); !read)
+            return read;
+        if (const TTcpStatus open = c.CheckForDisconnect(); !open)
+            return open;
     }
     QByteArray block(c.InputBufferData(), size);
     c.InputBufferRemove(size);
@@ -37,11 +44,11 @@ struct Session {
         Client.SetHost(QStringLiteral("localhost")); // a name, not only an address
         Client.SetPort(sim.Port);
         Client.OnConnected = [this, &sim] {
-            Client.WriteLn("CNN:" + SimProcess::User() + ":" + sim.Password);
-            LoginReply = ReadReply(Client);
+            Must(Client.WriteLn("CNN:" + SimProcess::User() + ":" + sim.Password));
+            LoginReply = Must(ReadReply(Client));
         };
         Client.OnDisconnected = [this] { ++Disconnects; };
-        Client.Connect();
+        Must(Client.Connect());
     }
 };
 
@@ -79,19 +86,19 @@ void TestTcpClientSim::blocks() {
     QCOMPARE(s.LoginReply, QStringLiteral("YES"));
     QByteArray last;
     for (int i = 0; i < 3; ++i) {
-        s.Client.WriteLn(QStringLiteral("SRV:GET:REC1"));
+        Must(s.Client.WriteLn(QStringLiteral("SRV:GET:REC1")));
         QString reply;
         for (int round = 0; round < 50 && reply.isEmpty(); ++round) // "late" needs more than 220 ms
-            reply = ReadReply(s.Client);
+            reply = Must(ReadReply(s.Client));
         QCOMPARE(reply, QStringLiteral("YES"));
-        const QByteArray block = ReadBlock(s.Client, Rec1Size, 10000);
+        const QByteArray block = Must(ReadBlock(s.Client, Rec1Size, 10000));
         QVERIFY(IsBlock(block));
         if (!last.isEmpty())
             QCOMPARE(block.mid(0, 8).toULongLong(), last.mid(0, 8).toULongLong() + 1);
         last = block;
     }
     QCOMPARE(s.Client.InputBufferSize(), 0);
-    s.Client.WriteLn(QStringLiteral("DCN"));
+    Must(s.Client.WriteLn(QStringLiteral("DCN")));
     s.Client.Disconnect();
     QCOMPARE(s.Disconnects, 1);
 }
@@ -100,14 +107,12 @@ void TestTcpClientSim::noBlockTimesOut() {
     SimProcess sim;
     QVERIFY(sim.Start({"--fault", "noblock"}));
     Session s(sim);
-    s.Client.WriteLn(QStringLiteral("SRV:GET:REC1"));
-    QCOMPARE(ReadReply(s.Client), QStringLiteral("YES"));
-    try {
-        ReadBlock(s.Client, Rec1Size, 200);
+    Must(s.Client.WriteLn(QStringLiteral("SRV:GET:REC1")));
+    QCOMPARE(Must(ReadReply(s.Client)), QStringLiteral("YES"));
+    const TTcpResult<QByteArray> block = ReadBlock(s.Client, Rec1Size, 200);
+    if (block)
         QFAIL("no block came, yet the read succeeded");
-    } catch (const TcpError& e) {
-        QCOMPARE(e.What, TcpError::Kind::Timeout);
-    }
+    QCOMPARE(block.Kind(), TTcpFailure::Timeout);
     QVERIFY(s.Client.Connected());
     QCOMPARE(s.Disconnects, 0);
 }
@@ -116,14 +121,12 @@ void TestTcpClientSim::closeInsideBlock() {
     SimProcess sim;
     QVERIFY(sim.Start({"--fault", "closemid"}));
     Session s(sim);
-    s.Client.WriteLn(QStringLiteral("SRV:GET:REC1"));
-    QCOMPARE(ReadReply(s.Client), QStringLiteral("YES"));
-    try {
-        ReadBlock(s.Client, Rec1Size, 10000);
+    Must(s.Client.WriteLn(QStringLiteral("SRV:GET:REC1")));
+    QCOMPARE(Must(ReadReply(s.Client)), QStringLiteral("YES"));
+    const TTcpResult<QByteArray> block = ReadBlock(s.Client, Rec1Size, 10000);
+    if (block)
         QFAIL("half a block was taken for a whole one");
-    } catch (const TcpError& e) {
-        QCOMPARE(e.What, TcpError::Kind::Closed);
-    }
+    QCOMPARE(block.Kind(), TTcpFailure::Closed);
     QCOMPARE(s.Disconnects, 1);
     QVERIFY(!s.Client.Connected());
     QVERIFY(s.Client.InputBufferSize() > 0 && s.Client.InputBufferSize() < Rec1Size);
@@ -134,21 +137,20 @@ void TestTcpClientSim::longLineDoesNotWedge() {
     QVERIFY(sim.Start({"--fault", "longline", "--fault-on", "get"}));
     Session s(sim);
     QCOMPARE(s.LoginReply, QStringLiteral("YES"));
-    s.Client.WriteLn(QStringLiteral("SRV:GET:REC1"));
-    try {
-        for (int i = 0; i < 500; ++i) // the 20-kB line may take a few reads to arrive
-            ReadReply(s.Client);
+    Must(s.Client.WriteLn(QStringLiteral("SRV:GET:REC1")));
+    TTcpResult<QString> reply = QString();
+    for (int i = 0; i < 500 && reply; ++i) // the 20-kB line may take a few reads to arrive
+        reply = ReadReply(s.Client);
+    if (reply)
         QFAIL("an over-long line was accepted");
-    } catch (const TcpError& e) {
-        QCOMPARE(e.What, TcpError::Kind::LineTooLong);
-    }
+    QCOMPARE(reply.Kind(), TTcpFailure::LineTooLong);
     // The next answer (a login, which this fault leaves alone) is read cleanly, not the rest
     // of the long line.
-    s.Client.WriteLn(QStringLiteral("CNN:pilot:wrong"));
-    QString reply;
-    for (int i = 0; i < 50 && reply.isEmpty(); ++i)
-        reply = ReadReply(s.Client);
-    QCOMPARE(reply, QStringLiteral("NOT"));
+    Must(s.Client.WriteLn(QStringLiteral("CNN:pilot:wrong")));
+    QString next;
+    for (int i = 0; i < 50 && next.isEmpty(); ++i)
+        next = Must(ReadReply(s.Client));
+    QCOMPARE(next, QStringLiteral("NOT"));
     QVERIFY(s.Client.Connected());
 }
 
@@ -164,16 +166,14 @@ void TestTcpClientSim::dcnThenServerCloses() {
     SimProcess sim;
     QVERIFY(sim.Start({}));
     Session s(sim);
-    s.Client.WriteLn(QStringLiteral("DCN"));
+    Must(s.Client.WriteLn(QStringLiteral("DCN")));
     // The simulator closes on DCN; the event loop alone brings the news.
     QTRY_COMPARE_WITH_TIMEOUT(s.Disconnects, 1, 10000);
     QVERIFY(!s.Client.Connected());
-    try {
-        s.Client.CheckForDisconnect();
+    const TTcpStatus check = s.Client.CheckForDisconnect();
+    if (check)
         QFAIL("a closed connection passed the check");
-    } catch (const TcpError& e) {
-        QCOMPARE(e.What, TcpError::Kind::Closed);
-    }
+    QCOMPARE(check.Kind(), TTcpFailure::Closed);
     QCOMPARE(s.Disconnects, 1);
 }
 

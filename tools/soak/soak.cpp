@@ -98,7 +98,7 @@ bool OpenAsAUser(TProgram& program, const SimProcess& sim, const TOptions& optio
     client.Button1Click();
     if (ControlColor(client.stxtConnect) != clLime) {
         std::fprintf(stderr, "wingload-soak: the login failed: %s\n",
-                     qPrintable(client.StatusText(1)));
+                     qPrintable(client.StatusText(TStatusPanel::Operation)));
         return false;
     }
     client.cbBoxCMD->setCurrentIndex(0);
@@ -124,7 +124,7 @@ void Poll(TClientForm& client, TSoak& soak) {
     QObject::connect(&watchdog, &QTimer::timeout, qApp, [&] {
         if (soak.Done == lastSeen && !soak.Finished) {
             soak.Failure = QStringLiteral("no reading for 30 s; the client says \"%1\"")
-                               .arg(client.StatusText(1));
+                               .arg(client.StatusText(TStatusPanel::Operation));
             QCoreApplication::exit(1);
         }
         lastSeen = soak.Done;

@@ -35,15 +35,16 @@ void AcknowledgeAtOnce(const QTcpSocket& socket) {
 #endif
 }
 
+TTcpStatus NotConnected() {
+    return TTcpStatus::Failure(TTcpFailure::NotConnected, QStringLiteral("Not connected"));
+}
+
 int Remaining(const QDeadlineTimer& deadline) {
     const qint64 ms = deadline.remainingTime();
     return ms < 0 ? -1 : int(qMin<qint64>(ms, 1 << 30));
 }
 
 } // namespace
-
-TcpError::TcpError(Kind kind, const QString& message)
-    : std::runtime_error(message.toStdString()), What(kind) {}
 
 TcpClient::TcpClient() = default;
 
@@ -83,9 +84,9 @@ void TcpClient::DropSocket() {
         Socket.reset();
 }
 
-void TcpClient::Connect() {
+TTcpStatus TcpClient::Connect() {
     if (Connected())
-        throw TcpError(TcpError::Kind::ConnectFailed, QStringLiteral("Already connected"));
+        return TTcpStatus::Failure(TTcpFailure::ConnectFailed, QStringLiteral("Already connected"));
     NoticeClosed(); // a previous connection that broke unnoticed is reported before the next
     DropSocket();
     Input.clear();
@@ -95,11 +96,11 @@ void TcpClient::Connect() {
     ReportedOpen = false;
 
     if (Host.trimmed().isEmpty())
-        throw TcpError(TcpError::Kind::ConnectFailed, QStringLiteral("No host given"));
+        return TTcpStatus::Failure(TTcpFailure::ConnectFailed, QStringLiteral("No host given"));
     // A port is 16 bits; a larger number must not quietly become some other port.
     if (Port < 1 || Port > 65535)
-        throw TcpError(TcpError::Kind::ConnectFailed,
-                       QStringLiteral("Port %1 is out of range").arg(Port));
+        return TTcpStatus::Failure(TTcpFailure::ConnectFailed,
+                                   QStringLiteral("Port %1 is out of range").arg(Port));
 
     Socket = std::make_unique<QTcpSocket>();
     QTcpSocket* socket = Socket.get();
@@ -125,8 +126,9 @@ void TcpClient::Connect() {
             socket->state() == QAbstractSocket::ConnectedState ? QString() : socket->errorString();
         DropSocket();
         Status(TcpStatus::Disconnected, QStringLiteral("Disconnected"));
-        throw TcpError(TcpError::Kind::ConnectFailed,
-                       QStringLiteral("Cannot connect to %1:%2: %3").arg(Host).arg(Port).arg(why));
+        return TTcpStatus::Failure(
+            TTcpFailure::ConnectFailed,
+            QStringLiteral("Cannot connect to %1:%2: %3").arg(Host).arg(Port).arg(why));
     }
     // Request lines leave at once rather than wait for the server's acknowledgement.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -134,6 +136,7 @@ void TcpClient::Connect() {
     Status(TcpStatus::Connected, QStringLiteral("Connected to %1:%2").arg(Host).arg(Port));
     if (OnConnected)
         OnConnected();
+    return TTcpStatus::Success();
 }
 
 void TcpClient::Disconnect() {
@@ -163,12 +166,12 @@ void TcpClient::NoticeClosed() {
         OnDisconnected();
 }
 
-void TcpClient::RaiseClosed(const QString& during) {
+TTcpStatus TcpClient::ClosedWhile(const QString& during) {
     if (!Socket)
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     NoticeClosed();
-    throw TcpError(TcpError::Kind::Closed,
-                   QStringLiteral("Connection closed while %1").arg(during));
+    return TTcpStatus::Failure(TTcpFailure::Closed,
+                               QStringLiteral("Connection closed while %1").arg(during));
 }
 
 void TcpClient::Absorb(const QByteArray& bytes) {
@@ -257,35 +260,36 @@ bool TcpClient::Wait(int timeoutMs) {
     return TakeAvailable();
 }
 
-void TcpClient::WriteLn(const QString& line) {
+TTcpStatus TcpClient::WriteLn(const QString& line) {
     if (!Socket)
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     // A server that has gone is noticed here rather than by a line silently written into the
     // void; whatever it sent before closing stays buffered.
     if (!Poll()) {
         NoticeClosed();
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     }
     QByteArray bytes = ToCp1251(line);
     bytes += "\r\n";
     if (Socket->write(bytes) != bytes.size())
-        throw TcpError(TcpError::Kind::WriteFailed, Socket->errorString());
+        return TTcpStatus::Failure(TTcpFailure::WriteFailed, Socket->errorString());
     const QDeadlineTimer deadline(kWriteTimeoutMs);
     while (Socket && Socket->bytesToWrite() > 0) {
         if (Socket->state() != QAbstractSocket::ConnectedState) {
             NoticeClosed();
-            throw TcpError(TcpError::Kind::WriteFailed, QStringLiteral("Connection lost"));
+            return TTcpStatus::Failure(TTcpFailure::WriteFailed, QStringLiteral("Connection lost"));
         }
         if (deadline.hasExpired())
-            throw TcpError(TcpError::Kind::WriteFailed, QStringLiteral("Write timed out"));
+            return TTcpStatus::Failure(TTcpFailure::WriteFailed, QStringLiteral("Write timed out"));
         WaitNoticed(Remaining(deadline),
                     [this](int ms) { return Socket->waitForBytesWritten(ms); });
     }
+    return TTcpStatus::Success();
 }
 
-QString TcpClient::ReadLn(int timeoutMs) {
+TTcpResult<QString> TcpClient::ReadLn(int timeoutMs) {
     if (!Socket)
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     const QDeadlineTimer deadline =
         timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
     bool waited = false;
@@ -299,59 +303,63 @@ QString TcpClient::ReadLn(int timeoutMs) {
                 --length;
             if (length > MaxLineLength) {
                 Input.remove(0, lf + 1);
-                throw TcpError(TcpError::Kind::LineTooLong,
-                               QStringLiteral("Line of %1 bytes is too long").arg(length));
+                return TTcpStatus::Failure(
+                    TTcpFailure::LineTooLong,
+                    QStringLiteral("Line of %1 bytes is too long").arg(length));
             }
             const QByteArray line = Input.left(length);
             Input.remove(0, lf + 1);
             return FromCp1251(line);
         }
-        // Raise as soon as the line is bound to be too long; its rest is skipped as it comes,
+        // Fail as soon as the line is bound to be too long; its rest is skipped as it comes,
         // so the next read starts on the following line instead of the middle of this one.
         const qsizetype pending = Input.size() - (Input.endsWith('\r') ? 1 : 0);
         if (pending > MaxLineLength) {
             Input.clear();
             DiscardingLine = true;
-            throw TcpError(TcpError::Kind::LineTooLong,
-                           QStringLiteral("Line longer than %1 bytes").arg(MaxLineLength));
+            return TTcpStatus::Failure(
+                TTcpFailure::LineTooLong,
+                QStringLiteral("Line longer than %1 bytes").arg(MaxLineLength));
         }
         if (Socket->state() != QAbstractSocket::ConnectedState)
-            RaiseClosed(QStringLiteral("reading a line"));
+            return ClosedWhile(QStringLiteral("reading a line"));
         if (waited && deadline.hasExpired())
-            return {};
+            return QString();
         waited = true;
         Wait(Remaining(deadline)); // a close shows on the next round, after any last line
     }
 }
 
-void TcpClient::ReadIntoBuffer(int timeoutMs) {
+TTcpStatus TcpClient::ReadIntoBuffer(int timeoutMs) {
     if (!Socket)
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     const qsizetype before = Input.size();
     bool waited = false;
     for (;;) {
         const bool open = TakeAvailable();
         if (Input.size() > before)
-            return;
+            return TTcpStatus::Success();
         if (!open)
-            RaiseClosed(QStringLiteral("reading into the buffer"));
+            return ClosedWhile(QStringLiteral("reading into the buffer"));
         if (Input.size() >= MaxInputSize)
-            throw TcpError(TcpError::Kind::Overflow,
-                           QStringLiteral("Input buffer full (%1 bytes)").arg(Input.size()));
+            return TTcpStatus::Failure(
+                TTcpFailure::Overflow,
+                QStringLiteral("Input buffer full (%1 bytes)").arg(Input.size()));
         if (waited && deadline.hasExpired())
-            throw TcpError(TcpError::Kind::Timeout,
-                           QStringLiteral("No data within %1 ms").arg(timeoutMs));
+            return TTcpStatus::Failure(TTcpFailure::Timeout,
+                                       QStringLiteral("No data within %1 ms").arg(timeoutMs));
         waited = true;
         Wait(Remaining(deadline));
     }
 }
 
-void TcpClient::CheckForDisconnect() {
+TTcpStatus TcpClient::CheckForDisconnect() {
     if (!Socket)
-        throw TcpError(TcpError::Kind::NotConnected, QStringLiteral("Not connected"));
+        return NotConnected();
     if (!Poll())
-        RaiseClosed(QStringLiteral("checking the connection"));
+        return ClosedWhile(QStringLiteral("checking the connection"));
+    return TTcpStatus::Success();
 }
 
 void TcpClient::InputBufferRemove(std::int64_t count) {

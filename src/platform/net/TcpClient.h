@@ -6,29 +6,61 @@
 // LF with a CR before it dropped. Bytes that arrive behind a line stay in the input
 // buffer for the next read.
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <utility>
 
 class QTcpSocket;
 
-class TcpError : public std::runtime_error {
+// What made an operation of the connection fail; callers that must tell a closed connection
+// from a time-out read it rather than the reason's words.
+enum class TTcpFailure {
+    ConnectFailed,
+    Timeout,
+    Closed,
+    LineTooLong,
+    WriteFailed,
+    NotConnected,
+    Overflow
+};
+
+// The outcome of an operation of the connection: a status whose failure also says its kind.
+class [[nodiscard]] TTcpStatus : public TStatus {
 public:
-    enum class Kind {
-        ConnectFailed,
-        Timeout,
-        Closed,
-        LineTooLong,
-        WriteFailed,
-        NotConnected,
-        Overflow
-    };
-    TcpError(Kind kind, const QString& message);
-    Kind What;
+    static TTcpStatus Success() { return {TStatus::Success(), TTcpFailure{}}; }
+    static TTcpStatus Failure(TTcpFailure kind, QString reason) {
+        return {TStatus::Failure(std::move(reason)), kind};
+    }
+
+    // Only meaningful for a failure.
+    TTcpFailure Kind() const { return Why; }
+
+private:
+    TTcpStatus(TStatus outcome, TTcpFailure kind) : TStatus(std::move(outcome)), Why(kind) {}
+
+    TTcpFailure Why;
+};
+
+// A value, or a failure with its kind and reason.
+template <typename T> class [[nodiscard]] TTcpResult : public TResult<T> {
+public:
+    TTcpResult(T value) : TResult<T>(std::move(value)) {} // a success, as a plain value converts
+    TTcpResult(const TTcpStatus& failure) : TResult<T>(failure), Why(failure.Kind()) {}
+
+    // Only meaningful for a failure.
+    TTcpFailure Kind() const { return Why; }
+    TTcpStatus Status() const {
+        return this->Ok() ? TTcpStatus::Success() : TTcpStatus::Failure(Why, this->Reason());
+    }
+
+private:
+    TTcpFailure Why{};
 };
 
 enum class TcpStatus { Resolving, Connecting, Connected, Disconnecting, Disconnected };
@@ -47,7 +79,7 @@ public:
 
     // Longest wait for a connection; keeps a dead host from freezing the window for long.
     int ConnectTimeout = 5000;
-    // Longest line ReadLn accepts; a longer one raises TcpError::LineTooLong.
+    // Longest line ReadLn accepts; a longer one fails with LineTooLong.
     int MaxLineLength = 16384;
     // Most bytes the input buffer holds; keep it above MaxLineLength so that an over-long
     // line is always recognised as such. Whatever the server sends beyond it stays unread
@@ -55,32 +87,32 @@ public:
     // server that sends more than the client can take has left the protocol.
     std::int64_t MaxInputSize = 65536;
 
-    // Connects, then calls OnConnected before returning. Raises ConnectFailed, also for a
+    // Connects, then calls OnConnected before returning. Fails with ConnectFailed, also for a
     // port outside 1..65535 (no attempt is made) and when a connection is already open
     // (which is then left as it is).
-    void Connect();
+    TTcpStatus Connect();
     bool Connected() const;
     // Sends "DCN"-free: just closes the connection (after any line already written), clears
     // the input buffer and calls OnDisconnected if the connection was open.
     void Disconnect();
 
-    // Appends CR LF and waits until the line has left. Raises NotConnected when the
+    // Appends CR LF and waits until the line has left. Fails with NotConnected when the
     // connection is closed (noticing a server that has gone) and WriteFailed when it breaks.
-    void WriteLn(const QString& line);
+    TTcpStatus WriteLn(const QString& line);
     // One line without its end, or an empty text when no whole line came within the time-out
     // (a negative time-out waits without limit). A whole line already buffered is returned
-    // even after the peer has closed; otherwise a closed connection raises Closed.
-    // A line longer than MaxLineLength raises LineTooLong as soon as that is certain; the
+    // even after the peer has closed; otherwise a closed connection fails with Closed.
+    // A line longer than MaxLineLength fails with LineTooLong as soon as that is certain; the
     // line is dropped whole (what is still to come of it is skipped up to its LF), so the
     // next ReadLn starts on the following line.
-    QString ReadLn(int timeoutMs);
+    TTcpResult<QString> ReadLn(int timeoutMs);
 
-    // Waits for more bytes and appends them to the input buffer. Raises Timeout when none
+    // Waits for more bytes and appends them to the input buffer. Fails with Timeout when none
     // come within the time-out, Closed when the connection is closed and Overflow when the
     // input buffer is full.
-    void ReadIntoBuffer(int timeoutMs);
-    // Raises Closed when the connection has been closed, whatever is buffered.
-    void CheckForDisconnect();
+    TTcpStatus ReadIntoBuffer(int timeoutMs);
+    // Fails with Closed when the connection has been closed, whatever is buffered.
+    TTcpStatus CheckForDisconnect();
 
     std::int64_t InputBufferSize() const { return Input.size(); }
     const char* InputBufferData() const { return Input.constData(); }
@@ -112,7 +144,7 @@ private:
     void Absorb(const QByteArray& bytes);
     void ScheduleOverflowCheck();
     void DropSocket();
-    [[noreturn]] void RaiseClosed(const QString& during);
+    TTcpStatus ClosedWhile(const QString& during); // reports the close, names the step
 
     QString Host;
     int Port = 0;
