@@ -114,7 +114,7 @@ private slots:
 
         const QString text = QStringLiteral("Подключено к 127.0.0.1:9");
         publisher.Client().TCPClient->OnStatus(TcpStatus::Connected, text);
-        QCOMPARE(publisher.Client().StatusText(0), text);
+        QCOMPARE(publisher.Client().StatusText(TStatusPanel::Connection), text);
         QTRY_COMPARE_WITH_TIMEOUT(viewer.Links.back().State, TLinkState::Connected, 20000);
         QCOMPARE(viewer.Links.back().Text, text);
         QCOMPARE(viewer.Links.back().Session, publisher.Publisher()->Session());
