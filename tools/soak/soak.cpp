@@ -182,14 +182,14 @@ struct TSoak {
             ++SequenceBreaks; // a block lost, repeated or out of order
         LastSeq = seq;
 
-        const TSpectrData& data = console.SpectrData;
+        const TSpectrData& data = console.SpectrumWindow();
         LastFill = data.FillIndex;
         if (filledBefore == data.WindowSize - 1 && data.FillIndex == -1) {
             ++Spectra;
             if (soak::WrongHarmonics(Config, Options.Sensor, data.Spectrum, 1e-4) != 0)
                 ++WrongSpectra;
         }
-        if (!console.FloatingOsc)
+        if (!console.FloatingOscillograph())
             ++OscClosed;
 
         if (ms >= 60000.0 * (MinutesPrinted + 1)) {
@@ -242,10 +242,11 @@ bool OpenAsAUser(TProgram& program, const SimProcess& sim, const TOptions& optio
     client.cbBoxCMD->setCurrentIndex(0);
     client.Button4Click();
     console.move(client.frameGeometry().right() + 10, 0);
-    console.cbboxSelectSensor->setCurrentIndex(options.Sensor);
+    console.findChild<QComboBox*>("cbboxSelectSensor")->setCurrentIndex(options.Sensor);
     console.cbboxSelectSensorClick();
     console.SetOscilographIndex(0);
-    if (console.SelectedSensor != options.Sensor || !console.FloatingOsc || !console.isVisible()) {
+    if (console.SelectedSensorIndex() != options.Sensor || !console.FloatingOscillograph() ||
+        !console.isVisible()) {
         std::fprintf(stderr, "wingload-soak: the console did not open as asked\n");
         return false;
     }
@@ -375,12 +376,13 @@ int main(int argc, char* argv[]) {
     program.Show();
     if (!OpenAsAUser(program, sim, options))
         return 1;
-    soak.LastFill = program.Console().SpectrData.FillIndex;
+    soak.LastFill = program.Console().SpectrumWindow().FillIndex;
 
-    std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
-                "floating oscillograph open\n",
-                options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
-                qPrintable(program.Console().cbboxSelectSensor->currentText()));
+    std::printf(
+        "wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
+        "floating oscillograph open\n",
+        options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
+        qPrintable(program.Console().findChild<QComboBox*>("cbboxSelectSensor")->currentText()));
     std::fflush(stdout);
     Poll(program.Client(), soak);
 
@@ -394,7 +396,7 @@ int main(int argc, char* argv[]) {
     end.Offline = ControlColor(program.Client().stxtConnect) != clLime;
     sim.Stop();
     end.Served = sim.Log().count(": REC1 ");
-    end.Window = program.Console().SpectrData.WindowSize;
+    end.Window = program.Console().SpectrumWindow().WindowSize;
     end.MessageBoxes = dialogs.Calls.size();
 
     PrintFigures(soak, end, options);
