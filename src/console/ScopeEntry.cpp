@@ -27,3 +27,11 @@ const TRect* TScopeEntry::Bounds() const {
         return &ring->BoundsRect;
     return nullptr;
 }
+
+void TScopeEntry::Release() noexcept {
+    // The line gauge first, then the ring gauge, as the window frees them.
+    if (auto* line = std::get_if<std::unique_ptr<TLineScope>>(&Owner))
+        line->reset();
+    if (auto* ring = std::get_if<std::unique_ptr<TRingScope>>(&Owner))
+        ring->reset();
+}

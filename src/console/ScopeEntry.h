@@ -22,5 +22,5 @@ struct TScopeEntry {
     // The gauge's place on the picture; nullptr for an empty entry.
     const TRect* Bounds() const;
     // Frees the gauge, which puts the picture under it back; the entry is empty after.
-    void Release() { Owner = std::monostate{}; }
+    void Release() noexcept;
 };
