@@ -55,8 +55,8 @@ void ReportMedian(benchmark::State& state, std::vector<double>& micros) {
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
 }
 
-// An ordinary reading: the window is filling. Every 402nd would complete a window; those are
-// left to the benchmark below, so that this one is the plain cycle.
+// An ordinary reading: the window is filling. Every 402nd completes a window; those run untimed
+// and are left to the benchmark below, so that this one is the plain cycle.
 void BM_ShowReading(benchmark::State& state) {
     auto form = ShownConsole();
     std::vector<double> micros;
@@ -64,9 +64,9 @@ void BM_ShowReading(benchmark::State& state) {
     std::uint64_t seq = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (form->SpectrumWindow().FillIndex >= 400) // the next completes the window: not timed
+            form->ShowReading(ReadingOf(++seq));
         const TReading reading = ReadingOf(++seq);
-        if (form->SpectrData.FillIndex >= 399)
-            form->SpectrData.FillIndex = -1; // a fresh window, without its analysis
         // What the last reading asked to repaint is painted between readings, as the event
         // loop does; it is not timed.
         QApplication::processEvents();
@@ -88,9 +88,11 @@ void BM_ShowReadingAndPaint(benchmark::State& state) {
     std::uint64_t seq = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (form->SpectrumWindow().FillIndex >= 400) {
+            form->ShowReading(ReadingOf(++seq));
+            QApplication::processEvents();
+        }
         const TReading reading = ReadingOf(++seq);
-        if (form->SpectrData.FillIndex >= 399)
-            form->SpectrData.FillIndex = -1;
         state.ResumeTiming();
         TimeOnce(micros, [&] {
             form->ShowReading(reading);
@@ -112,14 +114,13 @@ void BM_ShowReadingCompletingAWindow(benchmark::State& state) {
     micros.reserve(1 << 12);
     for (auto _ : state) {
         state.PauseTiming();
-        for (Extended& v : form->SpectrData.Samples) // a full window of new readings
-            v = ReadingOf(++seq).Values[0];
-        form->SpectrData.FillIndex = 400;
+        while (form->SpectrumWindow().FillIndex < 400) // a full window of new readings
+            form->ShowReading(ReadingOf(++seq));
         const TReading reading = ReadingOf(++seq);
         QApplication::processEvents();
         state.ResumeTiming();
         TimeOnce(micros, [&] { form->ShowReading(reading); });
-        if (form->SpectrData.FillIndex != -1) {
+        if (form->SpectrumWindow().FillIndex != -1) {
             state.SkipWithError("the reading did not complete the window");
             break;
         }

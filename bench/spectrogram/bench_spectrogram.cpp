@@ -71,7 +71,7 @@ void BM_WindowReadingPainted(benchmark::State& state) {
 BENCHMARK(BM_WindowReadingPainted)->Arg(10)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_EngineReading(benchmark::State& state) {
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TSlidingSpectra spectra(messages);
     spectra.SetStep(int(state.range(0)));
     const std::vector<TReading>& readings = Readings();

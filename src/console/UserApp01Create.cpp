@@ -119,7 +119,7 @@ QLabel* NewColouredText(QWidget* parent, const char* name, const QRect& place, T
 } // namespace
 
 TUserApp01Form::TUserApp01Form(Dialogs& dialogs, QString programDir, QWidget* parent)
-    : QWidget(parent), UserDialogs(dialogs), ProgramDir(std::move(programDir)) {
+    : QWidget(parent), Messages(dialogs), ProgramDir(std::move(programDir)) {
     SetUpWindow(this, "UserApp01Form",
                 "  Консоль для наблюдения за силовыми нагрузками на крыльях. Версия 3.01.");
 
@@ -288,25 +288,29 @@ void TUserApp01Form::FormCreate() {
 
     cbboxSelectSensor->clear();
     for (std::int32_t i = 0; i < SensorCount; ++i) {
-        const TSensorConfig& row = SensorTable[std::size_t(i)];
-        TScopeEntry& entry = ScopeRegistry[std::size_t(i)];
-        cbboxSelectSensor->addItem(row.Name);
-        if (row.Kind == 'L') {
-            entry.Kind = 'L';
-            entry.LineScope = std::make_unique<TLineScope>(Image1, Messages);
-            SetupLineScope(entry.LineScope.get(), i);
-            entry.LineScope->SetVisible(true);
-        } else if (row.Kind == 'R') {
-            entry.Kind = 'R';
-            entry.RingScope = std::make_unique<TRingScope>(Image1, row.X, row.Y, RingGaugeSize);
-            SetupRingScope(entry.RingScope.get(), i);
-        }
+        cbboxSelectSensor->addItem(SensorTable[std::size_t(i)].Name);
+        CreateGauge(i);
     }
 
     SelectedSensor = 0;
     cbboxSelectSensor->setCurrentIndex(0);
     OscRect = Rect(510, 115, 810, 315);
     SetupSpectrumPipeline();
+}
+
+void TUserApp01Form::CreateGauge(std::int32_t Index) {
+    const TSensorConfig& row = SensorTable[std::size_t(Index)];
+    TScopeEntry& entry = ScopeRegistry[std::size_t(Index)];
+    if (row.Kind == 'L') {
+        auto& line = entry.Owner.emplace<std::unique_ptr<TLineScope>>(
+            std::make_unique<TLineScope>(Image1, Messages));
+        SetupLineScope(line.get(), Index);
+        line->SetVisible(true);
+    } else if (row.Kind == 'R') {
+        auto& ring = entry.Owner.emplace<std::unique_ptr<TRingScope>>(
+            std::make_unique<TRingScope>(Image1, row.X, row.Y, RingGaugeSize));
+        SetupRingScope(ring.get(), Index);
+    }
 }
 
 void TUserApp01Form::SetupLineScope(TLineScope* Scope, std::int32_t Index) {
@@ -346,10 +350,8 @@ void TUserApp01Form::SetupRingScope(TRingScope* Scope, std::int32_t Index) {
 
 void TUserApp01Form::FormDestroy() {
     // Each gauge puts the picture under it back as it goes.
-    for (TScopeEntry& entry : ScopeRegistry) {
-        entry.LineScope.reset();
-        entry.RingScope.reset();
-    }
+    for (TScopeEntry& entry : ScopeRegistry)
+        entry.Release();
     FloatingOsc.reset();
     PictureLoader.reset();
     ReleaseSpectrumPipeline();

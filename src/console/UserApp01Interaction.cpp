@@ -96,9 +96,8 @@ void TUserApp01Form::SelectSensor(std::int32_t Index) {
 
 std::int32_t TUserApp01Form::FindScopeAt(int X, int Y) const {
     for (std::size_t i = 0; i < ScopeRegistry.size(); ++i) {
-        const TScopeEntry& entry = ScopeRegistry[i];
-        if ((entry.LineScope && PointInRect(entry.LineScope->BoundsRect, X, Y)) ||
-            (entry.RingScope && PointInRect(entry.RingScope->BoundsRect, X, Y)))
+        const TRect* bounds = ScopeRegistry[i].Bounds();
+        if (bounds && PointInRect(*bounds, X, Y))
             return std::int32_t(i);
     }
     return -1;
@@ -142,13 +141,13 @@ void TUserApp01Form::rdgrpOscilographClick() {
 TLineScope* TUserApp01Form::PopupLineScope() const {
     if (PopupSensor < 0 || PopupSensor >= SensorCount)
         return nullptr;
-    return ScopeRegistry[std::size_t(PopupSensor)].LineScope.get();
+    return ScopeRegistry[std::size_t(PopupSensor)].LineScope();
 }
 
 TRingScope* TUserApp01Form::PopupRingScope() const {
     if (PopupSensor < 0 || PopupSensor >= SensorCount)
         return nullptr;
-    return ScopeRegistry[std::size_t(PopupSensor)].RingScope.get();
+    return ScopeRegistry[std::size_t(PopupSensor)].RingScope();
 }
 
 void TUserApp01Form::menuHidenShowClick() {

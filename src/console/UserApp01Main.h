@@ -17,6 +17,7 @@
 #include "LineScope01.h"
 #include "Oscillograph02.h"
 #include "RingScope01.h"
+#include "ScopeEntry.h"
 #include "SensorTable.h"
 #include "SpectrScopes02.h"
 #include "Types.h"
@@ -45,14 +46,6 @@ class QTabWidget;
 class QToolButton;
 class TLoadSaveImage;
 
-// One entry of the indicator registry: the gauge made for one sensor. Exactly one of the two
-// gauges is set for each entry the window created; the entry owns it.
-struct TScopeEntry {
-    char Kind = 0; // 'L' or 'R', the kind created
-    std::unique_ptr<TLineScope> LineScope;
-    std::unique_ptr<TRingScope> RingScope;
-};
-
 // The window of readings that one spectrum is computed from, and the sensor it belongs to.
 struct TSpectrData {
     std::int32_t SensorIndex = 0;
@@ -67,54 +60,15 @@ class TUserApp01Form : public QWidget {
     Q_OBJECT
 public:
     // Create: lays out the controls, then runs FormCreate, which loads the aircraft picture from
-    // under programDir. The dialogs outlive the window.
+    // under programDir. The dialogs show the boxes of the window and of its components; they
+    // outlive the window.
     TUserApp01Form(Dialogs& dialogs, QString programDir, QWidget* parent = nullptr);
     // Free: runs FormDestroy, which frees the window's own objects in their order.
     ~TUserApp01Form() override;
     TUserApp01Form(const TUserApp01Form&) = delete;
     TUserApp01Form& operator=(const TUserApp01Form&) = delete;
 
-    // Controls, as the window lays them out. Qt's parent-child ownership frees them.
-    QFrame* Panel1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* StaticText3 = nullptr; // X of the last click on the picture
-    QLabel* Label6 = nullptr;
-    QLabel* StaticText4 = nullptr; // Y of the last click on the picture
-    QLabel* Label1 = nullptr;
-    QComboBox* cbboxSelectSensor = nullptr;
-    QGroupBox* rdgrpOscilograph = nullptr; // its items: "Включить" (0), "Выключить" (1)
-    QLabel* Label2 = nullptr;
-    QLabel* StTxtDFTTime = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* StTxtFullTime = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSopes = nullptr;
-    ImageControl* Image1 = nullptr;
-    QWidget* TabSpectr = nullptr;
-    QFrame* PanelSpectr = nullptr;
-    QLabel* Label3 = nullptr;
-    QProgressBar* PrBarExtracts = nullptr;
-    QFrame* PanelOsc02CTRL = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* stxtGrmNum = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* stxtGrmFreq = nullptr;
-    QLineEdit* edYMax = nullptr;
-    QLabel* Label8 = nullptr;
-    QLineEdit* edY2Alarm = nullptr;
-    QLabel* Label10 = nullptr;
-    QLineEdit* edY1Alarm = nullptr;
-    QLabel* Label9 = nullptr;
-    QToolButton* spbuttAplyAmp = nullptr;
-    QToolButton* spbuttOptimalScale = nullptr;
-    QToolButton* spbuttClearHistory = nullptr;
-    QLabel* Label11 = nullptr;
-    QFrame* PanelOS2 = nullptr;
-    QMenu* PopupMenuLR = nullptr;
-    QAction* menuHidenShow = nullptr;
-    QAction* menuStyle = nullptr;
-    QAction* menuTranparent = nullptr;
+    // The controls keep their designed names as object names: others find them by name.
 
     // The radio group's selected item: 0 "Включить", 1 "Выключить", -1 none. Choosing another
     // item runs rdgrpOscilographClick, as a user's click does.
@@ -127,24 +81,26 @@ public:
     // inside the chart.
     static constexpr Extended ScaleHeadroom = 1.1L;
 
-    // The window's own state.
-    Dialogs& Messages = TheDialogs(); // the boxes of the window and of its components
-    std::array<TScopeEntry, SensorCount> ScopeRegistry;
-    std::int32_t SelectedSensor = 0;
-    std::int32_t PopupSensor = 0; // the entry hit by the last right click, -1 for none
-    std::unique_ptr<TOscillograph> FloatingOsc;
-    // Where the next floating oscillograph goes; moved inside the window when it opens.
+    // Where the next floating oscillograph goes; moved inside the window when it opens. The
+    // settings read it at the end and put the stored place into it at the start.
     TRect OscRect = Rect(510, 115, 810, 315);
-    std::unique_ptr<TLoadSaveImage> PictureLoader;
-    TStopwatch FullTimeWatch;
 
-    // The spectrum pipeline's state.
-    TSpectrData SpectrData;
-    std::unique_ptr<TDTF03> DftEngine;
-    std::unique_ptr<TSpectrScope> SpectrumScope;
-    std::unique_ptr<TOscillograph> HarmonicOsc; // amplitude history of the followed harmonic
-    std::int32_t SelectedHarmonic = 0;
-    TStopwatch DftTimeWatch;
+    // The window's state, for those that watch it. The objects stay the window's; the gauges and
+    // oscillographs may be operated through the pointers while the window lives.
+    const std::array<TScopeEntry, SensorCount>& Registry() const { return ScopeRegistry; }
+    std::int32_t SelectedSensorIndex() const { return SelectedSensor; }
+    // The entry hit by the last right click, -1 for none.
+    std::int32_t PopupSensorIndex() const { return PopupSensor; }
+    // The floating oscillograph, nullptr while it is closed.
+    TOscillograph* FloatingOscillograph() const { return FloatingOsc.get(); }
+    // The loader of the aircraft picture, nullptr once the window has let it go.
+    const TLoadSaveImage* ImageLoader() const { return PictureLoader.get(); }
+    const TSpectrData& SpectrumWindow() const { return SpectrData; }
+    TDTF03* FourierEngine() const { return DftEngine.get(); }
+    TSpectrScope* SpectrumView() const { return SpectrumScope.get(); }
+    // The amplitude history of the followed harmonic.
+    TOscillograph* HarmonicHistory() const { return HarmonicOsc.get(); }
+    std::int32_t SelectedHarmonicIndex() const { return SelectedHarmonic; }
 
     // Creation and destruction.
     void FormCreate();
@@ -186,11 +142,6 @@ public:
     // The spectrum pipeline.
     void SetupSpectrumPipeline();
     void ReleaseSpectrumPipeline();
-    // Stores one reading of the selected sensor; the 402nd since the window was emptied is not
-    // stored but analyses the full window.
-    void AddSpectrumSample(TSpectrData& Data, Extended Value);
-    // Copies the engine's last result into the window's spectrum and shows it on the scope.
-    void FillSpectrum(TSpectrData& Data);
     // Titles and scales the history oscillograph for a sensor and a harmonic, or blanks it
     // when the sensor has no spectrum; shows or hides the "Спектр" page to match.
     void SetupHarmonicOscillograph(TOscillograph* Osc, std::int32_t Index, std::int32_t Harmonic);
@@ -208,6 +159,13 @@ private:
     void CreateSpectrumPage();
     void CreatePopupMenu();
     void ConnectHandlers();
+    // Makes the gauge of row Index in its registry entry, configured.
+    void CreateGauge(std::int32_t Index);
+    // Stores one reading of the selected sensor; the 402nd since the window was emptied is not
+    // stored but analyses the full window.
+    void AddSpectrumSample(TSpectrData& Data, Extended Value);
+    // Copies the engine's last result into the window's spectrum and shows it on the scope.
+    void FillSpectrum(TSpectrData& Data);
     // The progress bar's position; below the minimum it shows an empty bar.
     void SetExtractsPosition(int Position);
     void ShowSpectrumPage(bool Shown);
@@ -218,9 +176,67 @@ private:
     TLineScope* PopupLineScope() const;
     TRingScope* PopupRingScope() const;
 
+    // Controls, as the window lays them out. Qt's parent-child ownership frees them.
+    QFrame* Panel1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* StaticText3 = nullptr; // X of the last click on the picture
+    QLabel* Label6 = nullptr;
+    QLabel* StaticText4 = nullptr; // Y of the last click on the picture
+    QLabel* Label1 = nullptr;
+    QComboBox* cbboxSelectSensor = nullptr;
+    QGroupBox* rdgrpOscilograph = nullptr; // its items: "Включить" (0), "Выключить" (1)
     QButtonGroup* OscilographItems = nullptr;
-    // For the message boxes and file dialogs of the window's parts.
-    Dialogs& UserDialogs;
+    QLabel* Label2 = nullptr;
+    QLabel* StTxtDFTTime = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* StTxtFullTime = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSopes = nullptr;
+    ImageControl* Image1 = nullptr;
+    QWidget* TabSpectr = nullptr;
+    QFrame* PanelSpectr = nullptr;
+    QLabel* Label3 = nullptr;
+    QProgressBar* PrBarExtracts = nullptr;
+    QFrame* PanelOsc02CTRL = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* stxtGrmNum = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* stxtGrmFreq = nullptr;
+    QLineEdit* edYMax = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* edY2Alarm = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* edY1Alarm = nullptr;
+    QLabel* Label9 = nullptr;
+    QToolButton* spbuttAplyAmp = nullptr;
+    QToolButton* spbuttOptimalScale = nullptr;
+    QToolButton* spbuttClearHistory = nullptr;
+    QLabel* Label11 = nullptr;
+    QFrame* PanelOS2 = nullptr;
+    QMenu* PopupMenuLR = nullptr;
+    QAction* menuHidenShow = nullptr;
+    QAction* menuStyle = nullptr;
+    QAction* menuTranparent = nullptr;
+
+    // The boxes and file dialogs of the window and of its components.
+    Dialogs& Messages;
     // The program's folder, without a trailing separator: the aircraft picture lies under it.
     const QString ProgramDir;
+
+    // The window's own state.
+    std::array<TScopeEntry, SensorCount> ScopeRegistry;
+    std::int32_t SelectedSensor = 0;
+    std::int32_t PopupSensor = 0; // the entry hit by the last right click, -1 for none
+    std::unique_ptr<TOscillograph> FloatingOsc;
+    std::unique_ptr<TLoadSaveImage> PictureLoader;
+    TStopwatch FullTimeWatch;
+
+    // The spectrum pipeline's state.
+    TSpectrData SpectrData;
+    std::unique_ptr<TDTF03> DftEngine;
+    std::unique_ptr<TSpectrScope> SpectrumScope;
+    std::unique_ptr<TOscillograph> HarmonicOsc; // amplitude history of the followed harmonic
+    std::int32_t SelectedHarmonic = 0;
+    TStopwatch DftTimeWatch;
 };

@@ -18,10 +18,10 @@ void TUserApp01Form::ShowReading(const TReading& reading) {
     const auto& values = reading.Values;
     for (std::size_t i = 0; i < ScopeRegistry.size(); ++i) {
         const TScopeEntry& entry = ScopeRegistry[i];
-        if (entry.LineScope)
-            entry.LineScope->SetValue(values[i]);
-        if (entry.RingScope)
-            entry.RingScope->SetValue(values[i]);
+        if (TLineScope* line = entry.LineScope())
+            line->SetValue(values[i]);
+        if (TRingScope* ring = entry.RingScope())
+            ring->SetValue(values[i]);
     }
     const Extended selected = values[std::size_t(SelectedSensor)];
     if (FloatingOsc) {

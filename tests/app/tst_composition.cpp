@@ -96,13 +96,13 @@ private slots:
         program.Feed().Subscribe([&](const TReading&) {
             ++later;
             sizeThen = Contents(name).size();
-            fillThen = program.Console().SpectrData.FillIndex;
+            fillThen = program.Console().SpectrumWindow().FillIndex;
         });
         Decode(program, Block);
         QCOMPARE(later, 1);
         QVERIFY(sizeThen > RecordingHeader().size());
         QCOMPARE(fillThen, 0);
-        QCOMPARE(double(program.Console().SpectrData.Samples[0]), -12.5);
+        QCOMPARE(double(program.Console().SpectrumWindow().Samples[0]), -12.5);
         QCOMPARE(MemoLines(program.Client().Memo1).value(0), QStringLiteral("00000042"));
         TRecordingText text;
         QString error;
@@ -130,7 +130,7 @@ private slots:
             qPrintable(Dialogs.Calls[0].Text));
         // The readings still go to the console.
         Decode(program, Block);
-        QCOMPARE(program.Console().SpectrData.FillIndex, 0);
+        QCOMPARE(program.Console().SpectrumWindow().FillIndex, 0);
         QCOMPARE(Dialogs.Calls.size(), std::size_t(1));
     }
 
@@ -146,7 +146,7 @@ private slots:
             Decode(program, Block);
         }
         QVERIFY(!program.Recorder().IsRecording());
-        QCOMPARE(program.Console().SpectrData.FillIndex, 0);
+        QCOMPARE(program.Console().SpectrumWindow().FillIndex, 0);
         QVERIFY(Dialogs.Calls.empty());
         QCoreApplication::processEvents();
         QCOMPARE(Dialogs.Calls.size(), std::size_t(1));

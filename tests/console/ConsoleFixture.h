@@ -5,6 +5,7 @@
 #include "Colors.h"
 #include "Common.h"
 #include "Dialogs.h"
+#include "FindControl.h"
 #include "ImageControl.h"
 #include "SensorTable.h"
 #include "UserApp01Main.h"
@@ -37,7 +38,7 @@ inline void Feed(TUserApp01Form& form, const std::array<Extended, 8>& values) {
 // A reading whose selected sensor reads v, every other sensor 0.
 inline void FeedSelected(TUserApp01Form& form, Extended v) {
     std::array<Extended, 8> values{};
-    values[std::size_t(form.SelectedSensor)] = v;
+    values[std::size_t(form.SelectedSensorIndex())] = v;
     Feed(form, values);
 }
 
@@ -56,19 +57,19 @@ template <typename F> void FeedWindow(TUserApp01Form& form, F f) {
 
 // Where gauge i lies on the picture.
 inline TRect GaugeBounds(const TUserApp01Form& form, int i) {
-    const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-    return e.LineScope ? e.LineScope->BoundsRect : e.RingScope->BoundsRect;
+    const TScopeEntry& e = form.Registry()[std::size_t(i)];
+    return e.LineScope() ? e.LineScope()->BoundsRect : e.RingScope()->BoundsRect;
 }
 
 // A click on the picture, at a point in its pixels.
 inline void Click(TUserApp01Form& form, Qt::MouseButton button, int x, int y,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(form.Image1, button, modifiers, QPoint(x, y));
+    QTest::mouseClick(Child<ImageControl>(form, "Image1"), button, modifiers, QPoint(x, y));
 }
 
 // A left click on the spectrum scope in the middle of harmonic k's slot.
 inline void ClickHarmonic(TUserApp01Form& form, int k) {
-    const TSpectrScope& scope = *form.SpectrumScope;
+    const TSpectrScope& scope = *form.SpectrumView();
     const int span = scope.GetXAxisRect().Right - scope.GetXAxisRect().Left;
     const int x = scope.GetXAxisRect().Left + int((k + 0.5) * span / scope.Spectrum.Length());
     QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier,
@@ -77,7 +78,7 @@ inline void ClickHarmonic(TUserApp01Form& form, int k) {
 
 // How many pixels of the scope's picture have the colour.
 inline int ScopePixels(const TUserApp01Form& form, TColor colour) {
-    const QImage& picture = form.SpectrumScope->Image->PictureBitmap()->Image();
+    const QImage& picture = form.SpectrumView()->Image->PictureBitmap()->Image();
     int count = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -87,7 +88,7 @@ inline int ScopePixels(const TUserApp01Form& form, TColor colour) {
 
 // The picture's pixels, to compare the picture before and after.
 inline QImage PictureOf(TUserApp01Form& form) {
-    return form.Image1->PictureBitmap()->Image().copy();
+    return Child<ImageControl>(form, "Image1")->PictureBitmap()->Image().copy();
 }
 
 // The first point of an oscillograph's history, and how many it holds.

@@ -39,8 +39,8 @@ QStringList Items(const QComboBox* list) {
 }
 
 bool GaugeVisible(const TUserApp01Form& form, int i) {
-    const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-    return e.LineScope ? e.LineScope->Visible : e.RingScope->Visible;
+    const TScopeEntry& e = form.Registry()[std::size_t(i)];
+    return e.LineScope() ? e.LineScope()->Visible : e.RingScope()->Visible;
 }
 
 QImage Part(const QImage& image, const TRect& r) {
@@ -51,29 +51,32 @@ QImage Part(const QImage& image, const TRect& r) {
 void MenuCommand(TUserApp01Form& form, int gauge, QAction* item) {
     const TRect r = GaugeBounds(form, gauge);
     Click(form, Qt::RightButton, r.Left + 2, r.Top + 2);
-    QVERIFY(form.PopupMenuLR->isVisible());
+    QVERIFY(Child<QMenu>(form, "PopupMenuLR")->isVisible());
     item->trigger();
-    form.PopupMenuLR->hide();
+    Child<QMenu>(form, "PopupMenuLR")->hide();
 }
 
 // What must hold between the window's parts whatever the user did.
 void CheckConsistent(const TUserApp01Form& form) {
-    const int s = form.SelectedSensor;
+    const int s = form.SelectedSensorIndex();
     QVERIFY(s >= 0 && s < SensorCount);
-    QCOMPARE(form.cbboxSelectSensor->currentIndex(), s);
-    QCOMPARE(form.SpectrData.SensorIndex, s);
-    QCOMPARE(form.SpectrData.SensorName, SensorTable[std::size_t(s)].Name);
-    QCOMPARE(form.OscilographIndex() == 0, bool(form.FloatingOsc));
-    if (form.FloatingOsc)
-        QCOMPARE(form.FloatingOsc->Title, "  " + SensorTable[std::size_t(s)].Name);
+    QCOMPARE(Child<QComboBox>(form, "cbboxSelectSensor")->currentIndex(), s);
+    QCOMPARE(form.SpectrumWindow().SensorIndex, s);
+    QCOMPARE(form.SpectrumWindow().SensorName, SensorTable[std::size_t(s)].Name);
+    QCOMPARE(form.OscilographIndex() == 0, bool(form.FloatingOscillograph()));
+    if (form.FloatingOscillograph())
+        QCOMPARE(form.FloatingOscillograph()->Title, "  " + SensorTable[std::size_t(s)].Name);
     QCOMPARE(form.SpectrumPageShown(), SensorTable[std::size_t(s)].SpectrumPeriod > 0);
     if (form.SpectrumPageShown()) {
-        QCOMPARE(form.HarmonicOsc->Title, "  " + SensorTable[std::size_t(s)].Name + HistoryTitle +
-                                              QString::number(form.SelectedHarmonic));
-        QCOMPARE(form.stxtGrmNum->text(), QString::number(form.SelectedHarmonic));
+        QCOMPARE(form.HarmonicHistory()->Title, "  " + SensorTable[std::size_t(s)].Name +
+                                                    HistoryTitle +
+                                                    QString::number(form.SelectedHarmonicIndex()));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(),
+                 QString::number(form.SelectedHarmonicIndex()));
     }
-    QVERIFY(form.SpectrData.FillIndex >= -1 && form.SpectrData.FillIndex <= 400);
-    QCOMPARE(form.PrBarExtracts->value(), std::max(form.SpectrData.FillIndex, 0));
+    QVERIFY(form.SpectrumWindow().FillIndex >= -1 && form.SpectrumWindow().FillIndex <= 400);
+    QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(),
+             std::max(form.SpectrumWindow().FillIndex, 0));
 }
 
 } // namespace
@@ -105,53 +108,55 @@ private slots:
         QVERIFY(!form.isVisible()); // created hidden; the client shows it
         QCOMPARE(form.font().family(), MapFontFace("MS Sans Serif"));
         QCOMPARE(form.font().pixelSize(), 11);
-        QCOMPARE(Items(form.cbboxSelectSensor),
+        QCOMPARE(Items(Child<QComboBox>(form, "cbboxSelectSensor")),
                  (QStringList{"Виброметр 0", "Виброметр 1", "Виброметр 2", "Виброметр 3",
                               "Виброметр 4", "Виброметр 5", "Скорость", "Высота"}));
-        QCOMPARE(form.cbboxSelectSensor->currentIndex(), 0);
-        QCOMPARE(form.SelectedSensor, 0);
+        QCOMPARE(Child<QComboBox>(form, "cbboxSelectSensor")->currentIndex(), 0);
+        QCOMPARE(form.SelectedSensorIndex(), 0);
         QCOMPARE(form.OscilographIndex(), 1);
-        QVERIFY(!form.FloatingOsc);
+        QVERIFY(!form.FloatingOscillograph());
         QCOMPARE(form.OscRect, Rect(510, 115, 810, 315));
-        QCOMPARE(form.PageControl1->currentWidget(), form.TabSopes);
-        QCOMPARE(form.PageControl1->tabText(0), QString("Датчики"));
-        QCOMPARE(form.PageControl1->tabText(1), QString("Спектр"));
+        QCOMPARE(Child<QTabWidget>(form, "PageControl1")->currentWidget(),
+                 Child<QWidget>(form, "TabSopes"));
+        QCOMPARE(Child<QTabWidget>(form, "PageControl1")->tabText(0), QString("Датчики"));
+        QCOMPARE(Child<QTabWidget>(form, "PageControl1")->tabText(1), QString("Спектр"));
         QVERIFY(form.SpectrumPageShown());
-        QCOMPARE(form.PrBarExtracts->minimum(), 0);
-        QCOMPARE(form.PrBarExtracts->maximum(), 401);
-        QCOMPARE(form.PrBarExtracts->value(), 0);
-        QCOMPARE(form.SpectrData.WindowSize, 401);
-        QCOMPARE(form.SpectrData.FillIndex, -1);
-        QCOMPARE(form.SpectrData.Samples.size(), std::size_t(401));
-        QCOMPARE(form.SpectrData.SensorName, QString("Виброметр 0"));
-        QVERIFY(form.DftEngine);
-        QVERIFY(form.SpectrumScope);
-        QCOMPARE(form.SpectrumScope->GetPanel(), form.PanelSpectr);
-        QVERIFY(form.SpectrumScope->OnHarmonicSelected);
-        QVERIFY(form.SpectrumScope->Spectrum.Empty());
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->minimum(), 0);
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->maximum(), 401);
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), 0);
+        QCOMPARE(form.SpectrumWindow().WindowSize, 401);
+        QCOMPARE(form.SpectrumWindow().FillIndex, -1);
+        QCOMPARE(form.SpectrumWindow().Samples.size(), std::size_t(401));
+        QCOMPARE(form.SpectrumWindow().SensorName, QString("Виброметр 0"));
+        QVERIFY(form.FourierEngine());
+        QVERIFY(form.SpectrumView());
+        QCOMPARE(form.SpectrumView()->GetPanel(), Child<QFrame>(form, "PanelSpectr"));
+        QVERIFY(form.SpectrumView()->OnHarmonicSelected);
+        QVERIFY(form.SpectrumView()->Spectrum.Empty());
         const QAction* load =
-            TSpectrScope::FindPopupItem(form.SpectrumScope->Menu.get(), "mLoadSpectrFromFile");
+            TSpectrScope::FindPopupItem(form.SpectrumView()->Menu.get(), "mLoadSpectrFromFile");
         QVERIFY(load && !load->isEnabled());
         const QAction* save =
-            TSpectrScope::FindPopupItem(form.SpectrumScope->Menu.get(), "mSaveToFileAS");
+            TSpectrScope::FindPopupItem(form.SpectrumView()->Menu.get(), "mSaveToFileAS");
         QVERIFY(save && save->isEnabled());
-        QVERIFY(form.HarmonicOsc);
-        QCOMPARE(form.HarmonicOsc->Title, "  Виброметр 0" + HistoryTitle + "0");
-        QCOMPARE(form.HarmonicOsc->Units, QString("ньют."));
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), double(10 * 1.1L));
-        QCOMPARE(double(form.HarmonicOsc->YellowLevel), 6.0);
-        QCOMPARE(double(form.HarmonicOsc->RedLevel), 8.0);
-        QCOMPARE(form.HarmonicOsc->BoundsRect, Rect(4, 4, 545, 208));
-        QCOMPARE(form.HarmonicOsc->Panel->parentWidget(), form.PanelOS2);
+        QVERIFY(form.HarmonicHistory());
+        QCOMPARE(form.HarmonicHistory()->Title, "  Виброметр 0" + HistoryTitle + "0");
+        QCOMPARE(form.HarmonicHistory()->Units, QString("ньют."));
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax), double(10 * 1.1L));
+        QCOMPARE(double(form.HarmonicHistory()->YellowLevel), 6.0);
+        QCOMPARE(double(form.HarmonicHistory()->RedLevel), 8.0);
+        QCOMPARE(form.HarmonicHistory()->BoundsRect, Rect(4, 4, 545, 208));
+        QCOMPARE(form.HarmonicHistory()->Panel->parentWidget(), Child<QFrame>(form, "PanelOS2"));
         // The history's levels are shown for editing.
-        QCOMPARE(form.edYMax->text(), QString("10"));
-        QCOMPARE(form.edY1Alarm->text(), QString("6"));
-        QCOMPARE(form.edY2Alarm->text(), QString("8"));
-        QCOMPARE(form.stxtGrmNum->text(), QString("0"));
-        QCOMPARE(form.stxtGrmFreq->text(), QString("0"));
-        QCOMPARE(form.SelectedHarmonic, 0);
-        QVERIFY(!form.Image1->AutoPopup);
-        QCOMPARE(form.Image1->PopupMenu(), form.PopupMenuLR);
+        QCOMPARE(Child<QLineEdit>(form, "edYMax")->text(), QString("10"));
+        QCOMPARE(Child<QLineEdit>(form, "edY1Alarm")->text(), QString("6"));
+        QCOMPARE(Child<QLineEdit>(form, "edY2Alarm")->text(), QString("8"));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), QString("0"));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmFreq")->text(), QString("0"));
+        QCOMPARE(form.SelectedHarmonicIndex(), 0);
+        QVERIFY(!Child<ImageControl>(form, "Image1")->AutoPopup);
+        QCOMPARE(Child<ImageControl>(form, "Image1")->PopupMenu(),
+                 Child<QMenu>(form, "PopupMenuLR"));
         QVERIFY(Dialogs.Calls.empty()); // the picture is there and the table fits the gauges
     }
 
@@ -307,21 +312,24 @@ private slots:
         QVERIFY(off->isChecked());
         QCOMPARE(on->y(), off->y());
         QVERIFY(on->geometry().right() < off->x());
-        QVERIFY(off->geometry().right() < form.rdgrpOscilograph->width());
+        QVERIFY(off->geometry().right() < Child<QGroupBox>(form, "rdgrpOscilograph")->width());
         // The popup menu's items.
-        QCOMPARE(form.PopupMenuLR->actions(),
-                 (QList<QAction*>{form.menuHidenShow, form.menuStyle, form.menuTranparent}));
-        QCOMPARE(form.menuHidenShow->objectName(), QString("menuHidenShow"));
-        QCOMPARE(form.menuHidenShow->text(), QString("Скрыть/Отобразить индикатор"));
-        QCOMPARE(form.menuStyle->text(), QString("Изменить текущий стиль"));
-        QCOMPARE(form.menuTranparent->text(), QString("Изменить прозрачность"));
+        QCOMPARE(Child<QMenu>(form, "PopupMenuLR")->actions(),
+                 (QList<QAction*>{Child<QAction>(form, "menuHidenShow"),
+                                  Child<QAction>(form, "menuStyle"),
+                                  Child<QAction>(form, "menuTranparent")}));
+        QVERIFY(form.findChild<QAction*>("menuHidenShow"));
+        QCOMPARE(Child<QAction>(form, "menuHidenShow")->text(),
+                 QString("Скрыть/Отобразить индикатор"));
+        QCOMPARE(Child<QAction>(form, "menuStyle")->text(), QString("Изменить текущий стиль"));
+        QCOMPARE(Child<QAction>(form, "menuTranparent")->text(), QString("Изменить прозрачность"));
         // The coordinate texts on their designed colour.
-        QCOMPARE(ControlColor(form.StaticText3), clInactiveCaptionText);
-        QCOMPARE(ControlColor(form.StaticText4), clInactiveCaptionText);
-        QVERIFY(form.Label4->wordWrap());
-        QVERIFY(form.Label4->alignment() & Qt::AlignHCenter);
-        QVERIFY(form.Label12->wordWrap());
-        QVERIFY(form.Label11->wordWrap());
+        QCOMPARE(ControlColor(Child<QLabel>(form, "StaticText3")), clInactiveCaptionText);
+        QCOMPARE(ControlColor(Child<QLabel>(form, "StaticText4")), clInactiveCaptionText);
+        QVERIFY(Child<QLabel>(form, "Label4")->wordWrap());
+        QVERIFY(Child<QLabel>(form, "Label4")->alignment() & Qt::AlignHCenter);
+        QVERIFY(Child<QLabel>(form, "Label12")->wordWrap());
+        QVERIFY(Child<QLabel>(form, "Label11")->wordWrap());
     }
 
     void gaugesAfterCreation_data() {
@@ -333,11 +341,11 @@ private slots:
         QFETCH(int, index);
         TUserApp01Form form(Dialogs, PictureDir());
         const TSensorConfig& row = SensorTable[std::size_t(index)];
-        const TScopeEntry& entry = form.ScopeRegistry[std::size_t(index)];
-        QCOMPARE(entry.Kind, row.Kind);
+        const TScopeEntry& entry = form.Registry()[std::size_t(index)];
+        QVERIFY(entry.Kind() == (row.Kind == 'L' ? TGaugeKind::Line : TGaugeKind::Ring));
         if (row.Kind == 'L') {
-            QVERIFY(entry.LineScope && !entry.RingScope);
-            const TLineScope& g = *entry.LineScope;
+            QVERIFY(entry.LineScope() && !entry.RingScope());
+            const TLineScope& g = *entry.LineScope();
             QCOMPARE(double(g.Value), 0.0);
             QCOMPARE(g.Length, 180);
             QVERIFY(!g.Transparent);
@@ -353,8 +361,8 @@ private slots:
             QCOMPARE(g.BoundsRect.Top, row.Y);
             QCOMPARE(g.AverageCount, 0);
         } else {
-            QVERIFY(entry.RingScope && !entry.LineScope);
-            const TRingScope& g = *entry.RingScope;
+            QVERIFY(entry.RingScope() && !entry.LineScope());
+            const TRingScope& g = *entry.RingScope();
             QCOMPARE(double(g.Value), 0.0);
             QVERIFY(g.Transparent);
             QCOMPARE(g.Size, 110);
@@ -417,21 +425,21 @@ private slots:
         QVERIFY(loaded.LoadFromFile(PictureFile()));
         loaded.SetPixelFormat(TPixelFormat::pf24bit);
         form.SetOscilographIndex(0);
-        QVERIFY(form.FloatingOsc);
-        QPointer<QFrame> panel = form.FloatingOsc->Panel.get();
-        QPointer<QFrame> history = form.HarmonicOsc->Panel.get();
-        QPointer<ImageControl> scope = form.SpectrumScope->Image.data();
+        QVERIFY(form.FloatingOscillograph());
+        QPointer<QFrame> panel = form.FloatingOscillograph()->Panel.get();
+        QPointer<QFrame> history = form.HarmonicHistory()->Panel.get();
+        QPointer<ImageControl> scope = form.SpectrumView()->Image.data();
         Feed(form, {7, 70, 95, -40, -85, 7, 450, 18500});
         QVERIFY(PictureOf(form) != loaded.Image());
         form.FormDestroy();
         QCOMPARE(PictureOf(form), loaded.Image());
-        for (const TScopeEntry& e : form.ScopeRegistry)
-            QVERIFY(!e.LineScope && !e.RingScope);
-        QVERIFY(!form.FloatingOsc && panel.isNull());
-        QVERIFY(!form.PictureLoader);
-        QVERIFY(!form.DftEngine);
-        QVERIFY(!form.SpectrumScope && scope.isNull());
-        QVERIFY(!form.HarmonicOsc && history.isNull());
+        for (const TScopeEntry& e : form.Registry())
+            QVERIFY(!e.LineScope() && !e.RingScope());
+        QVERIFY(!form.FloatingOscillograph() && panel.isNull());
+        QVERIFY(!form.ImageLoader());
+        QVERIFY(!form.FourierEngine());
+        QVERIFY(!form.SpectrumView() && scope.isNull());
+        QVERIFY(!form.HarmonicHistory() && history.isNull());
     }
 
     void readingMovesEveryGauge() {
@@ -439,16 +447,16 @@ private slots:
         const std::array<Extended, 8> values = {7, 70, 95, -40, -85, 7, 450, 18500};
         Feed(form, values);
         for (int i = 0; i < SensorCount; ++i) {
-            const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-            const Extended shown = e.LineScope ? e.LineScope->Value : e.RingScope->Value;
+            const TScopeEntry& e = form.Registry()[std::size_t(i)];
+            const Extended shown = e.LineScope() ? e.LineScope()->Value : e.RingScope()->Value;
             QCOMPARE(double(shown), double(values[std::size_t(i)]));
         }
         // The lamps take the colours of their zones.
-        const TLineScope& yellow = *form.ScopeRegistry[1].LineScope;
+        const TLineScope& yellow = *form.Registry()[1].LineScope();
         QCOMPARE(yellow.GetImage()->PictureBitmap()->Pixel(yellow.BoundsRect.Left + 11,
                                                            yellow.BoundsRect.Top + 11),
                  TLineScope::YellowLamp);
-        const TLineScope& red = *form.ScopeRegistry[2].LineScope;
+        const TLineScope& red = *form.Registry()[2].LineScope();
         QCOMPARE(red.GetImage()->PictureBitmap()->Pixel(red.BoundsRect.Left + 11,
                                                         red.BoundsRect.Top + 11),
                  TLineScope::RedLamp);
@@ -474,17 +482,17 @@ private slots:
             Feed(form, {value, value, value, value, value, value, value, value});
         // A line gauge shows any value; a ring gauge passes over one outside its scale.
         for (int i = 0; i < SensorCount; ++i) {
-            const TScopeEntry& e = form.ScopeRegistry[std::size_t(i)];
-            if (e.LineScope) {
-                QCOMPARE(double(e.LineScope->Value), value);
+            const TScopeEntry& e = form.Registry()[std::size_t(i)];
+            if (e.LineScope()) {
+                QCOMPARE(double(e.LineScope()->Value), value);
             } else {
-                const bool onScale = value >= 0 && value <= double(e.RingScope->MaxValue);
-                QCOMPARE(double(e.RingScope->Value), onScale ? value : 0.0);
+                const bool onScale = value >= 0 && value <= double(e.RingScope()->MaxValue);
+                QCOMPARE(double(e.RingScope()->Value), onScale ? value : 0.0);
             }
         }
-        QCOMPARE(double(HistoryPoint(*form.FloatingOsc, 49)), value);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
-        QVERIFY(std::isfinite(double(HistoryPoint(*form.HarmonicOsc, 0))));
+        QCOMPARE(double(HistoryPoint(*form.FloatingOscillograph(), 49)), value);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
+        QVERIFY(std::isfinite(double(HistoryPoint(*form.HarmonicHistory(), 0))));
         QVERIFY(Dialogs.Calls.empty());
     }
 
@@ -504,14 +512,15 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetOscilographIndex(0);
-        form.PageControl1->setCurrentWidget(form.TabSpectr);
+        Child<QTabWidget>(form, "PageControl1")
+            ->setCurrentWidget(Child<QWidget>(form, "TabSpectr"));
         for (int n = 0; n < 402; ++n)
             Feed(form, {v, v, v, v, v, v, v, v});
         QCoreApplication::processEvents(); // the pictures reach the window
-        QCOMPARE(form.ScopeRegistry[0].LineScope->Value, v);
-        QCOMPARE(HistoryPoint(*form.FloatingOsc, 49), v);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
-        QCOMPARE(form.SpectrData.Spectrum.Length(), 101);
+        QCOMPARE(form.Registry()[0].LineScope()->Value, v);
+        QCOMPARE(HistoryPoint(*form.FloatingOscillograph(), 49), v);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
+        QCOMPARE(form.SpectrumWindow().Spectrum.Length(), 101);
         ClickHarmonic(form, 0);
         form.spbuttOptimalScaleClick();
         form.spbuttAplyAmpClick();
@@ -536,10 +545,10 @@ private slots:
                 return false;
             }
         } painted;
-        form.Image1->installEventFilter(&painted);
+        Child<ImageControl>(form, "Image1")->installEventFilter(&painted);
         Feed(form, {-7, 50, -120, 100, -60, 9, 700, 19000});
         QCoreApplication::processEvents();
-        form.Image1->removeEventFilter(&painted);
+        Child<ImageControl>(form, "Image1")->removeEventFilter(&painted);
         QRegion gauges;
         for (int i = 0; i < SensorCount; ++i) {
             const TRect r = GaugeBounds(form, i);
@@ -556,20 +565,20 @@ private slots:
         std::uint32_t ticks = 1000;
         SetTickClockSource([&] { return ticks++; });
         FeedSelected(form, 1);
-        QCOMPARE(form.StTxtFullTime->text(), QString("1"));
-        QCOMPARE(form.StTxtDFTTime->text(), QString());
+        QCOMPARE(Child<QLabel>(form, "StTxtFullTime")->text(), QString("1"));
+        QCOMPARE(Child<QLabel>(form, "StTxtDFTTime")->text(), QString());
         for (int n = 1; n < 401; ++n)
             FeedSelected(form, 1);
-        QCOMPARE(form.StTxtFullTime->text(), QString("1"));
+        QCOMPARE(Child<QLabel>(form, "StTxtFullTime")->text(), QString("1"));
         FeedSelected(form, 1); // the 402nd: the analysis runs inside the update
-        QCOMPARE(form.StTxtDFTTime->text(), QString("1"));
-        QCOMPARE(form.StTxtFullTime->text(), QString("3"));
+        QCOMPARE(Child<QLabel>(form, "StTxtDFTTime")->text(), QString("1"));
+        QCOMPARE(Child<QLabel>(form, "StTxtFullTime")->text(), QString("3"));
         // A counter that cannot be read leaves both texts empty.
         SetTickClockFailing(true);
         for (int n = 0; n < 402; ++n)
             FeedSelected(form, 1);
-        QCOMPARE(form.StTxtFullTime->text(), QString());
-        QCOMPARE(form.StTxtDFTTime->text(), QString());
+        QCOMPARE(Child<QLabel>(form, "StTxtFullTime")->text(), QString());
+        QCOMPARE(Child<QLabel>(form, "StTxtDFTTime")->text(), QString());
     }
 
     // A click selects the gauge whose BoundsRect holds the point, all four edges included.
@@ -606,10 +615,10 @@ private slots:
         else
             p = QPoint(r.Left - 1, r.Top + 50);
         Click(form, Qt::LeftButton, p.x(), p.y());
-        QCOMPARE(form.SelectedSensor, selected);
-        QCOMPARE(form.cbboxSelectSensor->currentIndex(), selected);
-        QCOMPARE(form.StaticText3->text(), " " + QString::number(p.x()));
-        QCOMPARE(form.StaticText4->text(), " " + QString::number(p.y()));
+        QCOMPARE(form.SelectedSensorIndex(), selected);
+        QCOMPARE(Child<QComboBox>(form, "cbboxSelectSensor")->currentIndex(), selected);
+        QCOMPARE(Child<QLabel>(form, "StaticText3")->text(), " " + QString::number(p.x()));
+        QCOMPARE(Child<QLabel>(form, "StaticText4")->text(), " " + QString::number(p.y()));
         QCOMPARE(form.FindScopeAt(p.x(), p.y()), selected == 0 ? -1 : selected);
     }
 
@@ -617,39 +626,39 @@ private slots:
         TUserApp01Form form(Dialogs, PictureDir());
         // Gauge 4 moved half over gauge 2.
         const TRect two = GaugeBounds(form, 2);
-        TLineScope& four = *form.ScopeRegistry[4].LineScope;
+        TLineScope& four = *form.Registry()[4].LineScope();
         four.SetLeft(two.Left + 20);
         four.SetTop(two.Top + 5);
         const QPoint both(two.Left + 30, two.Top + 10);
         QVERIFY(TUserApp01Form::PointInRect(four.BoundsRect, both.x(), both.y()));
         QCOMPARE(form.FindScopeAt(both.x(), both.y()), 2);
         Click(form, Qt::LeftButton, both.x(), both.y());
-        QCOMPARE(form.SelectedSensor, 2);
+        QCOMPARE(form.SelectedSensorIndex(), 2);
         // Beyond gauge 2, gauge 4 alone.
         Click(form, Qt::LeftButton, two.Right + 5, two.Top + 10);
-        QCOMPARE(form.SelectedSensor, 4);
+        QCOMPARE(form.SelectedSensorIndex(), 4);
     }
 
     void rightClickOpensTheMenuOnAGaugeOnly() {
         TUserApp01Form form(Dialogs, PictureDir());
         const TRect r = GaugeBounds(form, 5);
         Click(form, Qt::RightButton, r.Left + 3, r.Top + 3);
-        QCOMPARE(form.PopupSensor, 5);
-        QVERIFY(form.PopupMenuLR->isVisible());
-        QCOMPARE(form.SelectedSensor, 0); // a right click selects nothing
-        form.PopupMenuLR->hide();
+        QCOMPARE(form.PopupSensorIndex(), 5);
+        QVERIFY(Child<QMenu>(form, "PopupMenuLR")->isVisible());
+        QCOMPARE(form.SelectedSensorIndex(), 0); // a right click selects nothing
+        Child<QMenu>(form, "PopupMenuLR")->hide();
         Click(form, Qt::RightButton, 10, 10);
-        QCOMPARE(form.PopupSensor, -1);
-        QVERIFY(!form.PopupMenuLR->isVisible());
-        QVERIFY(!form.Image1->AutoPopup);
+        QCOMPARE(form.PopupSensorIndex(), -1);
+        QVERIFY(!Child<QMenu>(form, "PopupMenuLR")->isVisible());
+        QVERIFY(!Child<ImageControl>(form, "Image1")->AutoPopup);
         // The commands then act on no gauge.
         form.menuHidenShowClick();
         form.menuStyleClick();
         form.menuTranparentClick();
         for (int i = 0; i < SensorCount; ++i)
             QVERIFY(GaugeVisible(form, i));
-        QCOMPARE(int(form.ScopeRegistry[0].LineScope->Style), 1);
-        QVERIFY(form.ScopeRegistry[6].RingScope->Transparent);
+        QCOMPARE(int(form.Registry()[0].LineScope()->Style), 1);
+        QVERIFY(form.Registry()[6].RingScope()->Transparent);
     }
 
     void hideAndShowRestoresThePicture_data() {
@@ -666,44 +675,44 @@ private slots:
         Feed(form, {1, 2, 3, 4, 5, 6, 450, 12000});
         const TRect r = GaugeBounds(form, gauge);
         const QImage shown = PictureOf(form);
-        MenuCommand(form, gauge, form.menuHidenShow);
+        MenuCommand(form, gauge, Child<QAction>(form, "menuHidenShow"));
         QVERIFY(!GaugeVisible(form, gauge));
         QCOMPARE(Part(PictureOf(form), r), Part(loaded.Image(), r));
-        MenuCommand(form, gauge, form.menuHidenShow);
+        MenuCommand(form, gauge, Child<QAction>(form, "menuHidenShow"));
         QVERIFY(GaugeVisible(form, gauge));
         QCOMPARE(PictureOf(form), shown);
     }
 
     void styleAlternates() {
         TUserApp01Form form(Dialogs, PictureDir());
-        const std::uint8_t* ring = &form.ScopeRegistry[6].RingScope->Style;
-        const std::uint8_t* line = &form.ScopeRegistry[1].LineScope->Style;
+        const std::uint8_t* ring = &form.Registry()[6].RingScope()->Style;
+        const std::uint8_t* line = &form.Registry()[1].LineScope()->Style;
         QCOMPARE(int(*ring), 0);
         for (int expected : {1, 0, 1}) {
-            MenuCommand(form, 6, form.menuStyle);
+            MenuCommand(form, 6, Child<QAction>(form, "menuStyle"));
             QCOMPARE(int(*ring), expected);
         }
         for (int expected : {0, 1}) {
-            MenuCommand(form, 1, form.menuStyle);
+            MenuCommand(form, 1, Child<QAction>(form, "menuStyle"));
             QCOMPARE(int(*line), expected);
         }
         // A ring style other than 0 and 1 is kept; a line style keeps its upper bits.
-        form.ScopeRegistry[6].RingScope->SetStyle(7);
-        MenuCommand(form, 6, form.menuStyle);
+        form.Registry()[6].RingScope()->SetStyle(7);
+        MenuCommand(form, 6, Child<QAction>(form, "menuStyle"));
         QCOMPARE(int(*ring), 7);
-        form.ScopeRegistry[1].LineScope->SetStyle(6);
-        MenuCommand(form, 1, form.menuStyle);
+        form.Registry()[1].LineScope()->SetStyle(6);
+        MenuCommand(form, 1, Child<QAction>(form, "menuStyle"));
         QCOMPARE(int(*line), 7);
     }
 
     void transparencyToggles() {
         TUserApp01Form form(Dialogs, PictureDir());
-        MenuCommand(form, 0, form.menuTranparent);
-        QVERIFY(form.ScopeRegistry[0].LineScope->Transparent);
-        MenuCommand(form, 7, form.menuTranparent);
-        QVERIFY(!form.ScopeRegistry[7].RingScope->Transparent);
-        MenuCommand(form, 7, form.menuTranparent);
-        QVERIFY(form.ScopeRegistry[7].RingScope->Transparent);
+        MenuCommand(form, 0, Child<QAction>(form, "menuTranparent"));
+        QVERIFY(form.Registry()[0].LineScope()->Transparent);
+        MenuCommand(form, 7, Child<QAction>(form, "menuTranparent"));
+        QVERIFY(!form.Registry()[7].RingScope()->Transparent);
+        MenuCommand(form, 7, Child<QAction>(form, "menuTranparent"));
+        QVERIFY(form.Registry()[7].RingScope()->Transparent);
     }
 
     // Choosing the selected sensor again changes nothing; another one starts its window anew.
@@ -712,34 +721,35 @@ private slots:
         form.SetOscilographIndex(0);
         for (int n = 0; n < 10; ++n)
             FeedSelected(form, n);
-        QTest::keyClick(form.cbboxSelectSensor, Qt::Key_Home); // a user's choice of item 0
-        QCOMPARE(form.PrBarExtracts->value(), 9);
-        QCOMPARE(form.SpectrData.FillIndex, 9);
-        QCOMPARE(HistoryCount(*form.FloatingOsc), 10);
+        QTest::keyClick(Child<QComboBox>(form, "cbboxSelectSensor"),
+                        Qt::Key_Home); // a user's choice of item 0
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), 9);
+        QCOMPARE(form.SpectrumWindow().FillIndex, 9);
+        QCOMPARE(HistoryCount(*form.FloatingOscillograph()), 10);
 
-        QTest::keyClick(form.cbboxSelectSensor, Qt::Key_Down);
-        QCOMPARE(form.SelectedSensor, 1);
-        QCOMPARE(form.PrBarExtracts->value(), 0);
-        QCOMPARE(form.SpectrData.FillIndex, -1);
-        QCOMPARE(form.SpectrData.SensorIndex, 1);
-        QCOMPARE(form.SpectrData.SensorName, QString("Виброметр 1"));
-        QCOMPARE(HistoryCount(*form.FloatingOsc), 0);
-        QCOMPARE(form.FloatingOsc->Title, QString("  Виброметр 1"));
-        QCOMPARE(form.HarmonicOsc->Title, "  Виброметр 1" + HistoryTitle + "0");
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), double(100 * 1.1L));
-        QCOMPARE(form.edYMax->text(), QString("100"));
+        QTest::keyClick(Child<QComboBox>(form, "cbboxSelectSensor"), Qt::Key_Down);
+        QCOMPARE(form.SelectedSensorIndex(), 1);
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), 0);
+        QCOMPARE(form.SpectrumWindow().FillIndex, -1);
+        QCOMPARE(form.SpectrumWindow().SensorIndex, 1);
+        QCOMPARE(form.SpectrumWindow().SensorName, QString("Виброметр 1"));
+        QCOMPARE(HistoryCount(*form.FloatingOscillograph()), 0);
+        QCOMPARE(form.FloatingOscillograph()->Title, QString("  Виброметр 1"));
+        QCOMPARE(form.HarmonicHistory()->Title, "  Виброметр 1" + HistoryTitle + "0");
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax), double(100 * 1.1L));
+        QCOMPARE(Child<QLineEdit>(form, "edYMax")->text(), QString("100"));
         CheckConsistent(form);
         // Setting the list from the program is no click.
-        form.cbboxSelectSensor->setCurrentIndex(3);
-        QCOMPARE(form.SelectedSensor, 1);
+        Child<QComboBox>(form, "cbboxSelectSensor")->setCurrentIndex(3);
+        QCOMPARE(form.SelectedSensorIndex(), 1);
     }
 
     void floatingOscillograph() {
         TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(5);
         form.SetOscilographIndex(0);
-        QVERIFY(form.FloatingOsc);
-        TOscillograph& osc = *form.FloatingOsc;
+        QVERIFY(form.FloatingOscillograph());
+        TOscillograph& osc = *form.FloatingOscillograph();
         QCOMPARE(osc.Panel->parentWidget(), &form);
         QCOMPARE(osc.Panel->geometry(), QRect(510, 115, 300, 200));
         QCOMPARE(osc.Title, QString("  Виброметр 5"));
@@ -760,7 +770,7 @@ private slots:
         QCOMPARE(double(osc.ScaleMax), double(20000 * 1.1L));
         QCOMPARE(HistoryCount(osc), 0);
         form.SetOscilographIndex(1);
-        QVERIFY(!form.FloatingOsc);
+        QVERIFY(!form.FloatingOscillograph());
     }
 
     // The floating oscillograph lies over the aircraft picture: its panel hides what is under
@@ -771,7 +781,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetOscilographIndex(0);
-        const QFrame& panel = *form.FloatingOsc->Panel;
+        const QFrame& panel = *form.FloatingOscillograph()->Panel;
         const QImage shot = form.grab().toImage();
         // Away from the chart and the texts: the right ends of the title and value lines.
         for (const QPoint local :
@@ -789,56 +799,58 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const TRect gauge = GaugeBounds(form, 1); // the oscillograph fits there
         Click(form, Qt::LeftButton, gauge.Left + 5, gauge.Top + 5, Qt::AltModifier);
-        QVERIFY(!form.FloatingOsc); // none open: nothing happens
+        QVERIFY(!form.FloatingOscillograph()); // none open: nothing happens
         QCOMPARE(form.OscRect, Rect(510, 115, 810, 315));
 
         form.SetOscilographIndex(0);
         Click(form, Qt::LeftButton, 100, 50, Qt::AltModifier);
-        QVERIFY(form.FloatingOsc);
-        const QFrame* panel = form.FloatingOsc->Panel.get();
-        QCOMPARE(panel->mapToGlobal(QPoint(0, 0)), form.Image1->mapToGlobal(QPoint(100, 50)));
+        QVERIFY(form.FloatingOscillograph());
+        const QFrame* panel = form.FloatingOscillograph()->Panel.get();
+        QCOMPARE(panel->mapToGlobal(QPoint(0, 0)),
+                 Child<ImageControl>(form, "Image1")->mapToGlobal(QPoint(100, 50)));
         QCOMPARE(panel->size(), QSize(300, 200));
         const QPoint corner = form.ImageToFormPoint(100, 50);
         QCOMPARE(form.OscRect, Rect(corner.x(), corner.y(), corner.x() + 300, corner.y() + 200));
-        QCOMPARE(form.FloatingOsc->Title, QString("  Виброметр 0"));
-        QCOMPARE(form.SelectedSensor, 0);
+        QCOMPARE(form.FloatingOscillograph()->Title, QString("  Виброметр 0"));
+        QCOMPARE(form.SelectedSensorIndex(), 0);
 
         Click(form, Qt::LeftButton, gauge.Left + 5, gauge.Top + 5, Qt::AltModifier);
-        QCOMPARE(form.SelectedSensor, 0);
-        const QPoint onGauge = form.Image1->mapToGlobal(QPoint(gauge.Left + 5, gauge.Top + 5));
-        QCOMPARE(form.FloatingOsc->Panel->mapToGlobal(QPoint(0, 0)), onGauge);
+        QCOMPARE(form.SelectedSensorIndex(), 0);
+        const QPoint onGauge =
+            Child<ImageControl>(form, "Image1")->mapToGlobal(QPoint(gauge.Left + 5, gauge.Top + 5));
+        QCOMPARE(form.FloatingOscillograph()->Panel->mapToGlobal(QPoint(0, 0)), onGauge);
         form.SetOscilographIndex(1);
         form.SetOscilographIndex(0);
-        QCOMPARE(form.FloatingOsc->Panel->mapToGlobal(QPoint(0, 0)), onGauge);
+        QCOMPARE(form.FloatingOscillograph()->Panel->mapToGlobal(QPoint(0, 0)), onGauge);
         // The oscillograph lies over the page control and takes the clicks there.
-        const QPoint inside = form.FloatingOsc->Panel->geometry().center();
+        const QPoint inside = form.FloatingOscillograph()->Panel->geometry().center();
         QCOMPARE(form.childAt(inside)->window(), &form);
-        QVERIFY(form.FloatingOsc->Panel->isAncestorOf(form.childAt(inside)) ||
-                form.childAt(inside) == form.FloatingOsc->Panel.get());
+        QVERIFY(form.FloatingOscillograph()->Panel->isAncestorOf(form.childAt(inside)) ||
+                form.childAt(inside) == form.FloatingOscillograph()->Panel.get());
     }
 
     void samplesFillTheWindow() {
         TUserApp01Form form(Dialogs, PictureDir());
         for (int n = 0; n < 401; ++n) {
             FeedSelected(form, 1000 + n);
-            QCOMPARE(form.PrBarExtracts->value(), n);
-            QCOMPARE(form.SpectrData.FillIndex, n);
+            QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), n);
+            QCOMPARE(form.SpectrumWindow().FillIndex, n);
         }
-        QCOMPARE(double(form.SpectrData.Samples[0]), 1000.0);
-        QCOMPARE(double(form.SpectrData.Samples[400]), 1400.0);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
-        QVERIFY(form.StTxtDFTTime->text().isEmpty());
+        QCOMPARE(double(form.SpectrumWindow().Samples[0]), 1000.0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[400]), 1400.0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
+        QVERIFY(Child<QLabel>(form, "StTxtDFTTime")->text().isEmpty());
         FeedSelected(form, -5); // the 402nd is analysed, not stored
-        QCOMPARE(form.SpectrData.FillIndex, -1);
-        QCOMPARE(form.PrBarExtracts->value(), 0);
-        QCOMPARE(double(form.SpectrData.Samples[0]), 1000.0);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
+        QCOMPARE(form.SpectrumWindow().FillIndex, -1);
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), 0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[0]), 1000.0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
         // Harmonic 0 is the window's mean: 1200.
-        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicOsc, 0)) - 1200) < 1e-9);
-        QVERIFY(!form.StTxtDFTTime->text().isEmpty());
+        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicHistory(), 0)) - 1200) < 1e-9);
+        QVERIFY(!Child<QLabel>(form, "StTxtDFTTime")->text().isEmpty());
         FeedSelected(form, 77);
-        QCOMPARE(double(form.SpectrData.Samples[0]), 77.0);
-        QCOMPARE(form.SpectrData.FillIndex, 0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[0]), 77.0);
+        QCOMPARE(form.SpectrumWindow().FillIndex, 0);
     }
 
     // A recording of the floating oscillograph that a reading ends has its save dialog open
@@ -849,9 +861,9 @@ private slots:
         QVERIFY(dir.isValid());
         TUserApp01Form form(Dialogs, PictureDir());
         form.SetOscilographIndex(0);
-        QVERIFY(form.FloatingOsc);
-        form.FloatingOsc->RecordPoints = 2;
-        form.FloatingOsc->Menu->findChild<QAction*>("M_RUN_PNT")->trigger();
+        QVERIFY(form.FloatingOscillograph());
+        form.FloatingOscillograph()->RecordPoints = 2;
+        form.FloatingOscillograph()->Menu->findChild<QAction*>("M_RUN_PNT")->trigger();
         FeedSelected(form, 1000);
         Dialogs.AnswerText(dir.filePath("osc.txt"));
         Dialogs.WhileSaveOpen = [&] {
@@ -861,11 +873,11 @@ private slots:
         auto noHook = qScopeGuard([&] { Dialogs.WhileSaveOpen = nullptr; });
         FeedSelected(form, 1001); // the recording's last point
         QCoreApplication::processEvents();
-        QCOMPARE(form.SpectrData.FillIndex, 3);
-        QCOMPARE(double(form.SpectrData.Samples[0]), 1000.0);
-        QCOMPARE(double(form.SpectrData.Samples[1]), 1001.0);
-        QCOMPARE(double(form.SpectrData.Samples[2]), 2000.0);
-        QCOMPARE(double(form.SpectrData.Samples[3]), 3000.0);
+        QCOMPARE(form.SpectrumWindow().FillIndex, 3);
+        QCOMPARE(double(form.SpectrumWindow().Samples[0]), 1000.0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[1]), 1001.0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[2]), 2000.0);
+        QCOMPARE(double(form.SpectrumWindow().Samples[3]), 3000.0);
         QVERIFY(QFile::exists(dir.filePath("osc.txt")));
         CheckConsistent(form);
     }
@@ -878,7 +890,7 @@ private slots:
         for (int n = 0; n <= 400; ++n)
             FeedSelected(form, HarmonicSample(3, 40, n) + HarmonicSample(7, 5, n));
         FeedSelected(form, 0);
-        const TDTF03& dft = *form.DftEngine;
+        const TDTF03& dft = *form.FourierEngine();
         QCOMPARE(double(dft.ArgStart), 0.0);
         QCOMPARE(double(dft.ArgEnd), 10.0);
         QCOMPARE(int(dft.IntegrationRule), 0);
@@ -897,34 +909,34 @@ private slots:
     // harmonic selected; the history gets that harmonic's amplitude.
     void analysisShowsTheSpectrum() {
         TUserApp01Form form(Dialogs, PictureDir());
-        QCOMPARE(ScopePixels(form, form.SpectrumScope->AmpColor), 0);
+        QCOMPARE(ScopePixels(form, form.SpectrumView()->AmpColor), 0);
         FeedWindow(form, [](int n) { return HarmonicSample(5, 3, n) + 1; });
-        const TArrSpectr& spectrum = form.SpectrData.Spectrum;
+        const TArrSpectr& spectrum = form.SpectrumWindow().Spectrum;
         QCOMPARE(spectrum.Length(), 101);
-        QVERIFY(spectrum.SameArray(form.SpectrumScope->Spectrum));
+        QVERIFY(spectrum.SameArray(form.SpectrumView()->Spectrum));
         for (int k = 0; k <= 100; ++k) {
-            QCOMPARE(spectrum[k].Amp, double(form.DftEngine->Amplitude(std::uint16_t(k))));
-            QCOMPARE(spectrum[k].Phase, double(form.DftEngine->Phase(std::uint16_t(k))));
+            QCOMPARE(spectrum[k].Amp, double(form.FourierEngine()->Amplitude(std::uint16_t(k))));
+            QCOMPARE(spectrum[k].Phase, double(form.FourierEngine()->Phase(std::uint16_t(k))));
         }
         QVERIFY(std::fabs(spectrum[5].Amp - 3) < 1e-12);
         QVERIFY(std::fabs(spectrum[0].Amp - 1) < 1e-12);
-        QCOMPARE(form.SpectrumScope->Selected, 0);
-        QVERIFY(form.SpectrumScope->ReadoutText().startsWith("Гармоника Num = 0;"));
-        QVERIFY(ScopePixels(form, form.SpectrumScope->AmpColor) > 50);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
-        QCOMPARE(double(HistoryPoint(*form.HarmonicOsc, 0)), spectrum[0].Amp);
+        QCOMPARE(form.SpectrumView()->Selected, 0);
+        QVERIFY(form.SpectrumView()->ReadoutText().startsWith("Гармоника Num = 0;"));
+        QVERIFY(ScopePixels(form, form.SpectrumView()->AmpColor) > 50);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
+        QCOMPARE(double(HistoryPoint(*form.HarmonicHistory(), 0)), spectrum[0].Amp);
 
         // The next window gets an array of its own; the scope shows the new one.
         FeedWindow(form, [](int n) { return HarmonicSample(2, 4, n); });
-        QVERIFY(form.SpectrData.Spectrum.SameArray(form.SpectrumScope->Spectrum));
-        QVERIFY(std::fabs(form.SpectrumScope->Spectrum[2].Amp - 4) < 1e-12);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 2);
+        QVERIFY(form.SpectrumWindow().Spectrum.SameArray(form.SpectrumView()->Spectrum));
+        QVERIFY(std::fabs(form.SpectrumView()->Spectrum[2].Amp - 4) < 1e-12);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 2);
 
         // Another sensor blanks the picture and starts the history anew.
         form.SelectSensor(3);
-        QCOMPARE(ScopePixels(form, form.SpectrumScope->AmpColor), 0);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
-        QCOMPARE(form.SelectedHarmonic, 0);
+        QCOMPARE(ScopePixels(form, form.SpectrumView()->AmpColor), 0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
+        QCOMPARE(form.SelectedHarmonicIndex(), 0);
     }
 
     // A harmonic picked on the scope becomes the followed one: its index, its frequency and
@@ -951,45 +963,45 @@ private slots:
         TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(sensor);
         FeedWindow(form, [](int n) { return HarmonicSample(1, 1, n); });
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
         ClickHarmonic(form, harmonic);
-        QCOMPARE(form.SpectrumScope->Selected, harmonic);
-        QCOMPARE(form.SelectedHarmonic, harmonic);
-        QCOMPARE(form.stxtGrmNum->text(), QString::number(harmonic));
-        QCOMPARE(form.stxtGrmFreq->text(), frequency);
-        QCOMPARE(form.HarmonicOsc->Title, "  " + SensorTable[std::size_t(sensor)].Name +
-                                              HistoryTitle + QString::number(harmonic));
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), double(Extended(scale) * 1.1L));
-        QCOMPARE(double(form.HarmonicOsc->YellowLevel), yellow);
-        QCOMPARE(double(form.HarmonicOsc->RedLevel), red);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
+        QCOMPARE(form.SpectrumView()->Selected, harmonic);
+        QCOMPARE(form.SelectedHarmonicIndex(), harmonic);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), QString::number(harmonic));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmFreq")->text(), frequency);
+        QCOMPARE(form.HarmonicHistory()->Title, "  " + SensorTable[std::size_t(sensor)].Name +
+                                                    HistoryTitle + QString::number(harmonic));
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax), double(Extended(scale) * 1.1L));
+        QCOMPARE(double(form.HarmonicHistory()->YellowLevel), yellow);
+        QCOMPARE(double(form.HarmonicHistory()->RedLevel), red);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
         // The next spectrum keeps it selected, and its amplitude goes into the history.
         FeedWindow(form, [&](int n) { return HarmonicSample(harmonic, 2.5, n); });
-        QCOMPARE(form.SpectrumScope->Selected, harmonic);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
-        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicOsc, 0)) - 2.5) < 1e-12);
-        QCOMPARE(form.stxtGrmNum->text(), QString::number(harmonic));
+        QCOMPARE(form.SpectrumView()->Selected, harmonic);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
+        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicHistory(), 0)) - 2.5) < 1e-12);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), QString::number(harmonic));
     }
 
     void pickingTheFollowedHarmonicKeepsTheHistory() {
         TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(4, 1, n); });
         ClickHarmonic(form, 0); // followed from the start: nothing changes
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 1);
-        QCOMPARE(form.stxtGrmNum->text(), QString("0"));
-        QCOMPARE(form.stxtGrmFreq->text(), QString("0"));
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 1);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), QString("0"));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmFreq")->text(), QString("0"));
         ClickHarmonic(form, 4);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
         FeedWindow(form, [](int n) { return HarmonicSample(4, 1, n); });
         FeedWindow(form, [](int n) { return HarmonicSample(4, 2, n); });
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 2);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 2);
         ClickHarmonic(form, 4);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 2);
-        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicOsc, 1)) - 2) < 1e-12);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 2);
+        QVERIFY(std::fabs(double(HistoryPoint(*form.HarmonicHistory(), 1)) - 2) < 1e-12);
         // A change of sensor keeps the followed harmonic.
         form.SelectSensor(2);
-        QCOMPARE(form.SelectedHarmonic, 4);
-        QCOMPARE(form.HarmonicOsc->Title, "  Виброметр 2" + HistoryTitle + "4");
+        QCOMPARE(form.SelectedHarmonicIndex(), 4);
+        QCOMPARE(form.HarmonicHistory()->Title, "  Виброметр 2" + HistoryTitle + "4");
     }
 
     // After a change of sensor the blank scope holds nothing of the sensor before: a click on
@@ -999,16 +1011,16 @@ private slots:
         QTemporaryDir dir;
         TUserApp01Form form(Dialogs, PictureDir());
         FeedWindow(form, [](int n) { return HarmonicSample(3, 4, n); });
-        const TSpectrScope& scope = *form.SpectrumScope;
+        const TSpectrScope& scope = *form.SpectrumView();
         const int span = scope.GetXAxisRect().Right - scope.GetXAxisRect().Left;
         const QPoint third(scope.GetXAxisRect().Left + int(3.5 * span / scope.Spectrum.Length()),
                            scope.GetPlotRect().Top + 10);
         form.SelectSensor(1);
         QTest::mouseClick(scope.Image.data(), Qt::LeftButton, Qt::NoModifier, third);
         // Harmonic 0 stays followed, read out for the new sensor.
-        QCOMPARE(form.SelectedHarmonic, 0);
-        QCOMPARE(form.stxtGrmNum->text(), QString("0"));
-        QCOMPARE(form.stxtGrmFreq->text(), QString("0 Hz"));
+        QCOMPARE(form.SelectedHarmonicIndex(), 0);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), QString("0"));
+        QCOMPARE(Child<QLabel>(form, "stxtGrmFreq")->text(), QString("0 Hz"));
         QCOMPARE(ScopePixels(form, scope.AmpColor), 0);
         Dialogs.AnswerText(dir.filePath("spectrum"));
         TSpectrScope::FindPopupItem(scope.Menu.get(), "mSaveToFileAS")->trigger();
@@ -1035,7 +1047,7 @@ private slots:
         FeedWindow(form, [](int n) { return HarmonicSample(3, 0.25, n) + 2; });
         Dialogs.AnswerText(dir.filePath("spectrum")); // the dialog adds ".txt"
         QAction* save =
-            TSpectrScope::FindPopupItem(form.SpectrumScope->Menu.get(), "mSaveToFileAS");
+            TSpectrScope::FindPopupItem(form.SpectrumView()->Menu.get(), "mSaveToFileAS");
         save->trigger();
         QFile file(dir.filePath("spectrum.txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1049,7 +1061,7 @@ private slots:
         QCOMPARE(lines[3], QString("// XE 0"));
         QCOMPARE(lines[4], QString("// Колонки :  Num,  Amp,  Phs(rad)"));
         QCOMPARE(lines[5], QString("// "));
-        const TArrSpectr& spectrum = form.SpectrData.Spectrum;
+        const TArrSpectr& spectrum = form.SpectrumWindow().Spectrum;
         for (int k = 0; k <= 100; ++k) {
             const QStringList fields = lines[6 + k].split('\t');
             QCOMPARE(fields.size(), 3);
@@ -1072,21 +1084,23 @@ private slots:
         form.SelectSensor(6);
         QVERIFY(!form.SpectrumPageShown());
         for (const QString& text :
-             {form.edYMax->text(), form.edY1Alarm->text(), form.edY2Alarm->text(),
-              form.stxtGrmNum->text(), form.stxtGrmFreq->text(), form.StTxtDFTTime->text()})
+             {Child<QLineEdit>(form, "edYMax")->text(), Child<QLineEdit>(form, "edY1Alarm")->text(),
+              Child<QLineEdit>(form, "edY2Alarm")->text(),
+              Child<QLabel>(form, "stxtGrmNum")->text(), Child<QLabel>(form, "stxtGrmFreq")->text(),
+              Child<QLabel>(form, "StTxtDFTTime")->text()})
             QVERIFY2(text.isEmpty(), qPrintable(text));
-        QCOMPARE(form.HarmonicOsc->Title, QString("  "));
-        QCOMPARE(form.HarmonicOsc->Units, QString());
+        QCOMPARE(form.HarmonicHistory()->Title, QString("  "));
+        QCOMPARE(form.HarmonicHistory()->Units, QString());
         for (int n = 0; n < 500; ++n)
             FeedSelected(form, 300);
-        QCOMPARE(form.SpectrData.FillIndex, -1);
-        QCOMPARE(form.PrBarExtracts->value(), 0);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
+        QCOMPARE(form.SpectrumWindow().FillIndex, -1);
+        QCOMPARE(Child<QProgressBar>(form, "PrBarExtracts")->value(), 0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
         form.SelectSensor(2);
         QVERIFY(form.SpectrumPageShown());
-        QCOMPARE(form.edYMax->text(), QString("150"));
+        QCOMPARE(Child<QLineEdit>(form, "edYMax")->text(), QString("150"));
         FeedSelected(form, 1);
-        QCOMPARE(form.SpectrData.FillIndex, 0);
+        QCOMPARE(form.SpectrumWindow().FillIndex, 0);
     }
 
     void selectionOutsideTheTableIsRefused_data() {
@@ -1099,18 +1113,18 @@ private slots:
         TUserApp01Form form(Dialogs, PictureDir());
         form.SelectSensor(3);
         form.SelectSensor(index);
-        QCOMPARE(form.SelectedSensor, 3);
+        QCOMPARE(form.SelectedSensorIndex(), 3);
         form.SetOscilographIndex(0);
-        form.SetupOscillograph(form.FloatingOsc.get(), index);
-        QCOMPARE(form.FloatingOsc->Title, QString("  Виброметр 3"));
-        form.SetupHarmonicOscillograph(form.HarmonicOsc.get(), index, 4);
-        QCOMPARE(form.HarmonicOsc->Title, "  Виброметр 3" + HistoryTitle + "0");
-        form.SetupLineScope(form.ScopeRegistry[0].LineScope.get(), index);
-        form.SetupRingScope(form.ScopeRegistry[6].RingScope.get(), index);
+        form.SetupOscillograph(form.FloatingOscillograph(), index);
+        QCOMPARE(form.FloatingOscillograph()->Title, QString("  Виброметр 3"));
+        form.SetupHarmonicOscillograph(form.HarmonicHistory(), index, 4);
+        QCOMPARE(form.HarmonicHistory()->Title, "  Виброметр 3" + HistoryTitle + "0");
+        form.SetupLineScope(form.Registry()[0].LineScope(), index);
+        form.SetupRingScope(form.Registry()[6].RingScope(), index);
         form.SetupLineScope(nullptr, 0);
         form.SetupOscillograph(nullptr, 0);
-        QCOMPARE(form.ScopeRegistry[0].LineScope->Caption, QString("Виброметр 0"));
-        QCOMPARE(form.ScopeRegistry[6].RingScope->Caption, QString("Скорость"));
+        QCOMPARE(form.Registry()[0].LineScope()->Caption, QString("Виброметр 0"));
+        QCOMPARE(form.Registry()[6].RingScope()->Caption, QString("Скорость"));
     }
 
     // The optimal scale fits the history to the last spectrum's largest amplitude, and shows
@@ -1127,21 +1141,21 @@ private slots:
         form.SelectSensor(1); // scale -100 to 100, zones 60 and 80
         for (int n = 0; n <= 401; ++n)
             FeedSelected(form, 12.5); // a constant: harmonic 0 of 12.5 is the largest
-        QVERIFY(std::fabs(double(form.DftEngine->MaxAmplitude) - 12.5) < 1e-12);
-        form.spbuttOptimalScale->click();
+        QVERIFY(std::fabs(double(form.FourierEngine()->MaxAmplitude) - 12.5) < 1e-12);
+        Child<QToolButton>(form, "spbuttOptimalScale")->click();
         const auto text = [&](const char* t) { return QString(t).replace('.', separator); };
-        QCOMPARE(form.edYMax->text(), text("12.500"));
-        QCOMPARE(form.edY1Alarm->text(), text("7.5000"));
-        QCOMPARE(form.edY2Alarm->text(), text("10.000"));
-        QVERIFY(std::fabs(double(form.HarmonicOsc->ScaleMax) - 13.75) < 1e-12);
-        QVERIFY(std::fabs(double(form.HarmonicOsc->YellowLevel) - 7.5) < 1e-12);
-        QVERIFY(std::fabs(double(form.HarmonicOsc->RedLevel) - 10) < 1e-12);
+        QCOMPARE(Child<QLineEdit>(form, "edYMax")->text(), text("12.500"));
+        QCOMPARE(Child<QLineEdit>(form, "edY1Alarm")->text(), text("7.5000"));
+        QCOMPARE(Child<QLineEdit>(form, "edY2Alarm")->text(), text("10.000"));
+        QVERIFY(std::fabs(double(form.HarmonicHistory()->ScaleMax) - 13.75) < 1e-12);
+        QVERIFY(std::fabs(double(form.HarmonicHistory()->YellowLevel) - 7.5) < 1e-12);
+        QVERIFY(std::fabs(double(form.HarmonicHistory()->RedLevel) - 10) < 1e-12);
         // The exact figures of an exact maximum.
-        form.DftEngine->MaxAmplitude = 12.5;
+        form.FourierEngine()->MaxAmplitude = 12.5;
         form.spbuttOptimalScaleClick();
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), 13.75);
-        QCOMPARE(double(form.HarmonicOsc->YellowLevel), 7.5);
-        QCOMPARE(double(form.HarmonicOsc->RedLevel), 10.0);
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax), 13.75);
+        QCOMPARE(double(form.HarmonicHistory()->YellowLevel), 7.5);
+        QCOMPARE(double(form.HarmonicHistory()->RedLevel), 10.0);
     }
 
     void optimalScaleNeedsAnAmplitude_data() {
@@ -1157,10 +1171,12 @@ private slots:
         SetDecimalSeparator('.');
         TUserApp01Form form(Dialogs, PictureDir());
         const Extended m = std::strtold(maximum.constData(), nullptr);
-        form.DftEngine->MaxAmplitude = m;
+        form.FourierEngine()->MaxAmplitude = m;
         form.spbuttOptimalScaleClick();
-        QCOMPARE(form.edYMax->text(), fits ? QString("0.00000") : QString("10"));
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), fits ? double(m * 1.1L) : double(10 * 1.1L));
+        QCOMPARE(Child<QLineEdit>(form, "edYMax")->text(),
+                 fits ? QString("0.00000") : QString("10"));
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax),
+                 fits ? double(m * 1.1L) : double(10 * 1.1L));
     }
 
     void applyTakesTheNumbersTyped_data() {
@@ -1195,15 +1211,15 @@ private slots:
         QFETCH(double, redLevel);
         SetDecimalSeparator(separator);
         TUserApp01Form form(Dialogs, PictureDir());
-        form.edYMax->setText(max);
-        form.edY1Alarm->setText(yellow);
-        form.edY2Alarm->setText(red);
-        form.spbuttAplyAmp->click();
-        QCOMPARE(double(form.HarmonicOsc->ScaleMax), scale); // no headroom added
+        Child<QLineEdit>(form, "edYMax")->setText(max);
+        Child<QLineEdit>(form, "edY1Alarm")->setText(yellow);
+        Child<QLineEdit>(form, "edY2Alarm")->setText(red);
+        Child<QToolButton>(form, "spbuttAplyAmp")->click();
+        QCOMPARE(double(form.HarmonicHistory()->ScaleMax), scale); // no headroom added
         if (scale == 25.5)
-            QCOMPARE(double(form.HarmonicOsc->ScaleStep), 25.5 / 5);
-        QCOMPARE(double(form.HarmonicOsc->YellowLevel), yellowLevel);
-        QCOMPARE(double(form.HarmonicOsc->RedLevel), redLevel);
+            QCOMPARE(double(form.HarmonicHistory()->ScaleStep), 25.5 / 5);
+        QCOMPARE(double(form.HarmonicHistory()->YellowLevel), yellowLevel);
+        QCOMPARE(double(form.HarmonicHistory()->RedLevel), redLevel);
         QVERIFY(Dialogs.Calls.empty());
     }
 
@@ -1211,9 +1227,9 @@ private slots:
         TUserApp01Form form(Dialogs, PictureDir());
         for (int n = 0; n < 402 * 3; ++n)
             FeedSelected(form, n % 7);
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 3);
-        form.spbuttClearHistory->click();
-        QCOMPARE(HistoryCount(*form.HarmonicOsc), 0);
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 3);
+        Child<QToolButton>(form, "spbuttClearHistory")->click();
+        QCOMPARE(HistoryCount(*form.HarmonicHistory()), 0);
     }
 
     // Whatever the user does in whatever order while readings come in, the window's parts
@@ -1228,9 +1244,9 @@ private slots:
             std::array<Extended, 8> values{};
             for (Extended& v : values)
                 v = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(7));
-            const bool full = form.SpectrData.FillIndex == 400;
+            const bool full = form.SpectrumWindow().FillIndex == 400;
             Feed(form, values);
-            analyses += full && form.SpectrData.FillIndex == -1;
+            analyses += full && form.SpectrumWindow().FillIndex == -1;
             // Now and then an action; a sensor is changed seldom enough for windows to fill.
             switch (random.bounded(600)) {
             case 0:
@@ -1241,7 +1257,7 @@ private slots:
                 break;
             case 2: {
                 const int g = int(random.bounded(8));
-                MenuCommand(form, g, form.menuHidenShow);
+                MenuCommand(form, g, Child<QAction>(form, "menuHidenShow"));
                 break;
             }
             case 3:
@@ -1249,7 +1265,7 @@ private slots:
                       random.bounded(2) ? Qt::AltModifier : Qt::NoModifier);
                 break;
             case 4:
-                QTest::keyClick(form.cbboxSelectSensor,
+                QTest::keyClick(Child<QComboBox>(form, "cbboxSelectSensor"),
                                 random.bounded(2) ? Qt::Key_Down : Qt::Key_Up);
                 break;
             case 5:
@@ -1258,7 +1274,7 @@ private slots:
             case 6:
             case 7:
             case 8:
-                if (!form.SpectrumScope->Spectrum.Empty())
+                if (!form.SpectrumView()->Spectrum.Empty())
                     ClickHarmonic(form, int(random.bounded(101)));
                 break;
             case 9:

@@ -72,11 +72,12 @@ private slots:
                 return;
             TWindowResult r;
             for (int k = 0; k <= 100; ++k)
-                r.Amplitudes.push_back(double(console.DftEngine->Amplitude(std::uint16_t(k))));
-            r.HistoryPoints = HistoryCount(*console.HarmonicOsc);
+                r.Amplitudes.push_back(
+                    double(console.FourierEngine()->Amplitude(std::uint16_t(k))));
+            r.HistoryPoints = HistoryCount(*console.HarmonicHistory());
             if (r.HistoryPoints > 0)
                 r.LastHistoryPoint =
-                    double(HistoryPoint(*console.HarmonicOsc, r.HistoryPoints - 1));
+                    double(HistoryPoint(*console.HarmonicHistory(), r.HistoryPoints - 1));
             windows.push_back(r);
             client.cboBoxReadTimer->setCurrentIndex(0); // the user stops polling
         });
@@ -100,7 +101,7 @@ private slots:
                                         .arg(k)
                                         .arg(got, 0, 'g', 17)
                                         .arg(want)));
-                QCOMPARE(console.SpectrData.Spectrum[k].Amp, got);
+                QCOMPARE(console.SpectrumWindow().Spectrum[k].Amp, got);
             }
         };
         const auto nextWindow = [&] {
@@ -114,28 +115,28 @@ private slots:
         checkWindow(0, 0);
         QCOMPARE(windows[0].HistoryPoints, 1);
         QCOMPARE(windows[0].LastHistoryPoint, windows[0].Amplitudes[0]);
-        QCOMPARE(console.PrBarExtracts->value(), 0);
-        QVERIFY(!console.StTxtDFTTime->text().isEmpty());
+        QCOMPARE(Child<QProgressBar>(console, "PrBarExtracts")->value(), 0);
+        QVERIFY(!Child<QLabel>(console, "StTxtDFTTime")->text().isEmpty());
 
         // The user picks harmonic 7 on the scope; the next window's amplitude of it is the
         // history's first point.
         ClickHarmonic(console, 7);
-        QCOMPARE(console.stxtGrmNum->text(), QString("7"));
-        QCOMPARE(console.stxtGrmFreq->text(), QString("350 Hz"));
-        QCOMPARE(HistoryCount(*console.HarmonicOsc), 0);
+        QCOMPARE(Child<QLabel>(console, "stxtGrmNum")->text(), QString("7"));
+        QCOMPARE(Child<QLabel>(console, "stxtGrmFreq")->text(), QString("350 Hz"));
+        QCOMPARE(HistoryCount(*console.HarmonicHistory()), 0);
         nextWindow();
         QTRY_VERIFY_WITH_TIMEOUT(windows.size() == 2, 120000);
         checkWindow(1, 0);
         QCOMPARE(windows[1].HistoryPoints, 1);
         QCOMPARE(windows[1].LastHistoryPoint, windows[1].Amplitudes[7]);
         QVERIFY(std::fabs(windows[1].LastHistoryPoint - 1.5) < 1e-9);
-        QCOMPARE(console.SpectrumScope->Selected, 7);
+        QCOMPARE(console.SpectrumView()->Selected, 7);
 
         // Then "Виброметр 1" from the list: the window starts anew, harmonic 7 stays followed.
-        console.cbboxSelectSensor->setCurrentIndex(1);
+        Child<QComboBox>(console, "cbboxSelectSensor")->setCurrentIndex(1);
         console.cbboxSelectSensorClick();
-        QCOMPARE(console.SelectedSensor, 1);
-        QCOMPARE(HistoryCount(*console.HarmonicOsc), 0);
+        QCOMPARE(console.SelectedSensorIndex(), 1);
+        QCOMPARE(HistoryCount(*console.HarmonicHistory()), 0);
         nextWindow();
         QTRY_VERIFY_WITH_TIMEOUT(windows.size() == 3, 120000);
         checkWindow(2, 1);

@@ -66,24 +66,24 @@ private slots:
             form.resize(client);
         if (how == "alt") {
             form.SetOscilographIndex(0);
-            const QPoint onPicture = form.Image1->mapFrom(&form, place);
-            QVERIFY(form.Image1->rect().contains(onPicture));
+            const QPoint onPicture = Child<ImageControl>(form, "Image1")->mapFrom(&form, place);
+            QVERIFY(Child<ImageControl>(form, "Image1")->rect().contains(onPicture));
             Click(form, Qt::LeftButton, onPicture.x(), onPicture.y(), Qt::AltModifier);
         } else {
             // As the settings do: the stored top left, the oscillograph's size kept.
             form.OscRect = Rect(place.x(), place.y(), place.x() + 300, place.y() + 200);
             form.SetOscilographIndex(0);
         }
-        QVERIFY(form.FloatingOsc);
+        QVERIFY(form.FloatingOscillograph());
         const QRect shown(expected, QSize(300, 200));
-        QCOMPARE(form.FloatingOsc->Panel->geometry(), shown);
+        QCOMPARE(form.FloatingOscillograph()->Panel->geometry(), shown);
         QCOMPARE(form.OscRect,
                  Rect(shown.left(), shown.top(), shown.left() + 300, shown.top() + 200));
         // The next one opens there again.
         form.SetOscilographIndex(1);
         form.SetOscilographIndex(0);
-        QCOMPARE(form.FloatingOsc->Panel->geometry(), shown);
-        QCOMPARE(form.SelectedSensor, 0);
+        QCOMPARE(form.FloatingOscillograph()->Panel->geometry(), shown);
+        QCOMPARE(form.SelectedSensorIndex(), 0);
     }
 };
 

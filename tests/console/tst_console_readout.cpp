@@ -22,13 +22,13 @@ void Perform(TUserApp01Form& form, const QString& step) {
     case 'g': {
         const TRect r = GaugeBounds(form, n);
         Click(form, Qt::LeftButton, r.Left + 3, r.Top + 3);
-        QCOMPARE(form.SelectedSensor, n);
+        QCOMPARE(form.SelectedSensorIndex(), n);
         break;
     }
     case 'c':
-        form.cbboxSelectSensor->setCurrentIndex(n);
-        emit form.cbboxSelectSensor->activated(n);
-        QCOMPARE(form.SelectedSensor, n);
+        Child<QComboBox>(form, "cbboxSelectSensor")->setCurrentIndex(n);
+        emit Child<QComboBox>(form, "cbboxSelectSensor")->activated(n);
+        QCOMPARE(form.SelectedSensorIndex(), n);
         break;
     case 'w':
         FeedWindow(form, [](int i) { return HarmonicSample(3, 1, i) + HarmonicSample(5, 2, i); });
@@ -88,20 +88,21 @@ private slots:
                 return;
             // Whatever the step, the number shown is the followed harmonic's, the one the
             // history is titled with.
-            const std::int32_t s = form.SelectedSensor;
+            const std::int32_t s = form.SelectedSensorIndex();
             if (SensorTable[std::size_t(s)].SpectrumPeriod > 0) {
-                QVERIFY2(form.stxtGrmNum->text() == QString::number(form.SelectedHarmonic),
-                         qPrintable(step + ": " + form.stxtGrmNum->text()));
-                QCOMPARE(form.HarmonicOsc->Title, "  " + SensorTable[std::size_t(s)].Name +
-                                                      HistoryTitle +
-                                                      QString::number(form.SelectedHarmonic));
+                QVERIFY2(Child<QLabel>(form, "stxtGrmNum")->text() ==
+                             QString::number(form.SelectedHarmonicIndex()),
+                         qPrintable(step + ": " + Child<QLabel>(form, "stxtGrmNum")->text()));
+                QCOMPARE(form.HarmonicHistory()->Title,
+                         "  " + SensorTable[std::size_t(s)].Name + HistoryTitle +
+                             QString::number(form.SelectedHarmonicIndex()));
             }
         }
-        QCOMPARE(form.stxtGrmNum->text(), number);
-        QCOMPARE(form.stxtGrmFreq->text(), frequency);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmNum")->text(), number);
+        QCOMPARE(Child<QLabel>(form, "stxtGrmFreq")->text(), frequency);
         QCOMPARE(form.SpectrumPageShown(), !number.isEmpty());
         if (!number.isEmpty())
-            QCOMPARE(form.SelectedHarmonic, number.toInt());
+            QCOMPARE(form.SelectedHarmonicIndex(), number.toInt());
     }
 };
 

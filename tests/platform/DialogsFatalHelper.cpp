@@ -7,9 +7,10 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ScriptedDialogs dialogs;
+    ScriptedDialogs scripted;
+    Dialogs& dialogs = scripted;
     const auto answer =
-        TheDialogs().InputText(QStringLiteral("caption"), QStringLiteral("prompt"), QString());
+        dialogs.InputText(QStringLiteral("caption"), QStringLiteral("prompt"), QString());
     std::printf("returned %d\n", answer.has_value() ? 1 : 0);
     return 0;
 }

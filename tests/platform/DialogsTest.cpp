@@ -4,15 +4,6 @@
 
 #include <QProcess>
 
-void TestPlatform::dialogsDefaultIsQt() {
-    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
-    {
-        ScriptedDialogs scripted;
-        QCOMPARE(&TheDialogs(), static_cast<Dialogs*>(&scripted));
-    }
-    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
-}
-
 void TestPlatform::scriptedRecordsAndAnswers() {
     ScriptedDialogs d;
     d.AnswerResult(TModalResult::mrNo);
@@ -24,7 +15,7 @@ void TestPlatform::scriptedRecordsAndAnswers() {
     d.AnswerColor(RGB(1, 2, 3));
     d.AnswerCancel();
 
-    Dialogs& dialogs = TheDialogs();
+    Dialogs& dialogs = d;
     QCOMPARE(dialogs.Message(TMsgKind::mtConfirmation, QStringLiteral("Replace?"),
                              TMsgButtons::mbYesNo, QStringLiteral("Cap")),
              TModalResult::mrNo);
@@ -75,15 +66,14 @@ void TestPlatform::scriptedRecordsAndAnswers() {
 
 void TestPlatform::scriptedMessagesWithOkNeedNoAnswer() {
     ScriptedDialogs d;
+    Dialogs& dialogs = d;
     d.AnswerResult(TModalResult::mrYes); // meant for the Yes/No box, not the OK ones
-    QCOMPARE(TheDialogs().Message(TMsgKind::mtPlain, QString::fromUtf8("Не могу")),
-             TModalResult::mrOk);
-    QCOMPARE(TheDialogs().Message(TMsgKind::mtError, QStringLiteral("Bad"), TMsgButtons::mbOK),
+    QCOMPARE(dialogs.Message(TMsgKind::mtPlain, QString::fromUtf8("Не могу")), TModalResult::mrOk);
+    QCOMPARE(dialogs.Message(TMsgKind::mtError, QStringLiteral("Bad"), TMsgButtons::mbOK),
              TModalResult::mrOk);
     QCOMPARE(d.Answers.size(), std::size_t(1));
-    QCOMPARE(
-        TheDialogs().Message(TMsgKind::mtWarning, QStringLiteral("Sure?"), TMsgButtons::mbYesNo),
-        TModalResult::mrYes);
+    QCOMPARE(dialogs.Message(TMsgKind::mtWarning, QStringLiteral("Sure?"), TMsgButtons::mbYesNo),
+             TModalResult::mrYes);
     QCOMPARE(d.MessageTexts(), (QStringList{QString::fromUtf8("Не могу"), QStringLiteral("Bad"),
                                             QStringLiteral("Sure?")}));
     QCOMPARE(d.Calls[1].MsgKind, TMsgKind::mtError);
@@ -100,26 +90,6 @@ void TestPlatform::scriptedMissingAnswerIsFatal() {
     QVERIFY2(err.contains(QLatin1String("no answer queued")), qPrintable(err));
     QVERIFY2(err.contains(QLatin1String("text input")), qPrintable(err));
     QVERIFY2(!helper.readAllStandardOutput().contains("returned"), "the call returned");
-}
-
-void TestPlatform::scriptedLocalIsNotInstalled() {
-    ScriptedDialogs local(ScriptedDialogs::Local);
-    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
-    {
-        ScriptedDialogs installed;
-        { ScriptedDialogs another(ScriptedDialogs::Local); }
-        // Going, a local one leaves the installed ones in use.
-        QCOMPARE(&TheDialogs(), static_cast<Dialogs*>(&installed));
-    }
-    QVERIFY(dynamic_cast<QtDialogs*>(&TheDialogs()) != nullptr);
-
-    local.AnswerResult(TModalResult::mrNo);
-    Dialogs& dialogs = local;
-    QCOMPARE(
-        dialogs.Message(TMsgKind::mtConfirmation, QStringLiteral("Replace?"), TMsgButtons::mbYesNo),
-        TModalResult::mrNo);
-    QCOMPARE(local.MessageTexts(), QStringList{QStringLiteral("Replace?")});
-    QVERIFY(local.Answers.empty());
 }
 
 void TestPlatform::qtFilter_data() {

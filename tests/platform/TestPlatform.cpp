@@ -9,7 +9,6 @@ void TestPlatform::cleanup() {
     ResetDecimalSeparator();
     SetTickClockFailing(false);
     SetTickClockSource({});
-    SetDialogs(nullptr);
 }
 
 QTEST_MAIN(TestPlatform)

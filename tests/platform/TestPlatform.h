@@ -68,11 +68,9 @@ private slots:
     void withFileExt();
 
     // Dialogs
-    void dialogsDefaultIsQt();
     void scriptedRecordsAndAnswers();
     void scriptedMessagesWithOkNeedNoAnswer();
     void scriptedMissingAnswerIsFatal();
-    void scriptedLocalIsNotInstalled();
     void qtFilter_data();
     void qtFilter();
 };

@@ -5,6 +5,7 @@
 // its picture, its spectrum window and its spectrum are the publisher's, bit for bit.
 
 #include "Dialogs.h"
+#include "FindControl.h"
 #include "Main.h"
 #include "MqttPublisher.h"
 #include "MqttSubscriber.h"
@@ -53,25 +54,26 @@ struct TShown {
 TShown Shown(TUserApp01Form& console) {
     TShown s;
     std::vector<Extended> gauges;
-    for (const TScopeEntry& e : console.ScopeRegistry) {
-        if (e.LineScope)
-            gauges.insert(gauges.end(), {e.LineScope->Value, Extended(e.LineScope->SampleCount),
-                                         e.LineScope->SampleSum});
-        if (e.RingScope)
-            gauges.insert(gauges.end(), {e.RingScope->Value, Extended(e.RingScope->SampleCount),
-                                         e.RingScope->SampleSum});
+    for (const TScopeEntry& e : console.Registry()) {
+        if (e.LineScope())
+            gauges.insert(gauges.end(), {e.LineScope()->Value, Extended(e.LineScope()->SampleCount),
+                                         e.LineScope()->SampleSum});
+        if (e.RingScope())
+            gauges.insert(gauges.end(), {e.RingScope()->Value, Extended(e.RingScope()->SampleCount),
+                                         e.RingScope()->SampleSum});
     }
     s.Gauges = Bits(gauges);
-    s.Samples = Bits(console.SpectrData.Samples);
-    s.FillIndex = console.SpectrData.FillIndex;
-    s.Harmonics = console.SpectrData.Spectrum.Length();
+    s.Samples = Bits(console.SpectrumWindow().Samples);
+    s.FillIndex = console.SpectrumWindow().FillIndex;
+    s.Harmonics = console.SpectrumWindow().Spectrum.Length();
     for (int k = 0; k < s.Harmonics; ++k) {
-        const double pair[2] = {double(console.SpectrData.Spectrum[k].Amp),
-                                double(console.SpectrData.Spectrum[k].Phase)};
+        const double pair[2] = {double(console.SpectrumWindow().Spectrum[k].Amp),
+                                double(console.SpectrumWindow().Spectrum[k].Phase)};
         s.Spectrum.append(reinterpret_cast<const char*>(pair), sizeof pair);
     }
-    if (console.Image1 && console.Image1->PictureBitmap())
-        s.Picture = console.Image1->PictureBitmap()->Image().copy();
+    ImageControl* image = Child<ImageControl>(console, "Image1");
+    if (image->PictureBitmap())
+        s.Picture = image->PictureBitmap()->Image().copy();
     return s;
 }
 
@@ -150,7 +152,7 @@ private slots:
         int viewed = 0;
         viewer.Feed().Subscribe([&viewed](const TReading&) { ++viewed; });
         // A whole window of the followed vibrometer, then the reading that has it analysed.
-        const int readings = publisher.Console().SpectrData.WindowSize + 1;
+        const int readings = publisher.Console().SpectrumWindow().WindowSize + 1;
         for (int k = 1; k <= readings; ++k) {
             publisher.Feed().Publish(SimulatorReading(std::uint64_t(k)));
             QCoreApplication::processEvents();

@@ -57,9 +57,9 @@ public:
         TShown shown;
         shown.Log = lines.mid(0, 1 + Rec1ValueCount);
         for (int i = 0; i < SensorCount; ++i) {
-            const TScopeEntry& entry = Console.ScopeRegistry[std::size_t(i)];
+            const TScopeEntry& entry = Console.Registry()[std::size_t(i)];
             shown.Gauges[std::size_t(i)] =
-                entry.LineScope ? entry.LineScope->Value : entry.RingScope->Value;
+                entry.LineScope() ? entry.LineScope()->Value : entry.RingScope()->Value;
         }
         return shown;
     }

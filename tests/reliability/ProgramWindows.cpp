@@ -2,6 +2,8 @@
 
 #include "ClientMatchers.h"
 #include "Common.h"
+#include "FindControl.h"
+#include "ImageControl.h"
 #include "Rec1Block.h"
 #include "Rec1Builder.h"
 
@@ -85,30 +87,34 @@ TReadingState TProgramWindows::State() {
     s.Rec1 = Rec1BufferBytes(Client.Rec1Buffer);
     s.Stamp = Client.Reading.Stamp;
     s.Values.assign(Client.Reading.Values.begin(), Client.Reading.Values.end());
-    for (const TScopeEntry& e : Console.ScopeRegistry) {
-        if (e.LineScope)
-            s.Gauges.insert(s.Gauges.end(), {e.LineScope->Value, Extended(e.LineScope->SampleCount),
-                                             e.LineScope->SampleSum});
-        if (e.RingScope)
-            s.Gauges.insert(s.Gauges.end(), {e.RingScope->Value, Extended(e.RingScope->SampleCount),
-                                             e.RingScope->SampleSum});
+    for (const TScopeEntry& e : Console.Registry()) {
+        if (e.LineScope())
+            s.Gauges.insert(s.Gauges.end(),
+                            {e.LineScope()->Value, Extended(e.LineScope()->SampleCount),
+                             e.LineScope()->SampleSum});
+        if (e.RingScope())
+            s.Gauges.insert(s.Gauges.end(),
+                            {e.RingScope()->Value, Extended(e.RingScope()->SampleCount),
+                             e.RingScope()->SampleSum});
     }
-    if (Console.FloatingOsc) {
-        s.FloatingHistory = History(*Console.FloatingOsc);
-        s.FloatingLast = Console.FloatingOsc->LastValue;
-        s.FloatingPicture = PictureOf(Console.FloatingOsc->Image.get());
+    if (Console.FloatingOscillograph()) {
+        s.FloatingHistory = History(*Console.FloatingOscillograph());
+        s.FloatingLast = Console.FloatingOscillograph()->LastValue;
+        s.FloatingPicture = PictureOf(Console.FloatingOscillograph()->Image.get());
     }
-    s.FillIndex = Console.SpectrData.FillIndex;
-    s.Samples = Console.SpectrData.Samples;
-    for (int k = 0; k < Console.SpectrData.Spectrum.Length(); ++k)
-        s.Spectrum.insert(s.Spectrum.end(), {Console.SpectrData.Spectrum[k].Amp,
-                                             Console.SpectrData.Spectrum[k].Phase});
-    s.HarmonicHistory = History(*Console.HarmonicOsc);
-    s.Extracts = Console.PrBarExtracts->value();
-    s.Picture = PictureOf(Console.Image1);
-    s.Texts << Console.StTxtFullTime->text() << Console.StTxtDFTTime->text();
-    if (Console.FloatingOsc)
-        s.Texts << Console.FloatingOsc->ValueLabel->text() << Console.FloatingOsc->Title;
+    s.FillIndex = Console.SpectrumWindow().FillIndex;
+    s.Samples = Console.SpectrumWindow().Samples;
+    for (int k = 0; k < Console.SpectrumWindow().Spectrum.Length(); ++k)
+        s.Spectrum.insert(s.Spectrum.end(), {Console.SpectrumWindow().Spectrum[k].Amp,
+                                             Console.SpectrumWindow().Spectrum[k].Phase});
+    s.HarmonicHistory = History(*Console.HarmonicHistory());
+    s.Extracts = Child<QProgressBar>(Console, "PrBarExtracts")->value();
+    s.Picture = PictureOf(Child<ImageControl>(Console, "Image1"));
+    s.Texts << Child<QLabel>(Console, "StTxtFullTime")->text()
+            << Child<QLabel>(Console, "StTxtDFTTime")->text();
+    if (Console.FloatingOscillograph())
+        s.Texts << Console.FloatingOscillograph()->ValueLabel->text()
+                << Console.FloatingOscillograph()->Title;
     return s;
 }
 
@@ -136,7 +142,7 @@ void TProgramWindows::ReadingTaken() {
                           .arg(Readings)
                           .arg(reading.Stamp, wrong);
     Stamps << reading.Stamp;
-    SelectedValues.push_back(reading.Values[std::size_t(Console.SelectedSensor)]);
+    SelectedValues.push_back(reading.Values[std::size_t(Console.SelectedSensorIndex())]);
     LastGood = State();
     if (OnReading)
         OnReading();

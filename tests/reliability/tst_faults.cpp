@@ -148,11 +148,12 @@ class TestFaults : public QObject {
     // The spectrum window holds the selected sensor's value of every good reading since it
     // was last emptied, in order, and nothing else.
     static void CheckSpectrumWindow(TProgramWindows& w) {
-        const int fill = w.Console.SpectrData.FillIndex;
+        const int fill = w.Console.SpectrumWindow().FillIndex;
         const int readings = int(w.SelectedValues.size());
         QCOMPARE(fill, readings % 402 - 1);
         const auto first = w.SelectedValues.end() - (fill + 1);
-        QVERIFY(std::equal(first, w.SelectedValues.end(), w.Console.SpectrData.Samples.begin()));
+        QVERIFY(
+            std::equal(first, w.SelectedValues.end(), w.Console.SpectrumWindow().Samples.begin()));
     }
 
     // The stamps from the first given on are the records 1, 2, 3... of one session: none lost,
@@ -236,8 +237,8 @@ private slots:
         const int before = w.Readings;
         std::vector<Extended> windowAt401;
         w.OnReading = [&] {
-            if (w.Console.SpectrData.FillIndex == 400)
-                windowAt401 = w.Console.SpectrData.Samples;
+            if (w.Console.SpectrumWindow().FillIndex == 400)
+                windowAt401 = w.Console.SpectrumWindow().Samples;
         };
         SimProcess restarted;
         restarted.Password = sim.Password;
@@ -253,8 +254,8 @@ private slots:
         CheckConsecutive(w.Stamps, before);           // the restarted server's from its first
         QVERIFY(std::equal(w.SelectedValues.begin(), w.SelectedValues.begin() + 401,
                            windowAt401.begin(), windowAt401.end()));
-        QCOMPARE(w.Console.SpectrData.Spectrum.Length(), 101);
-        QCOMPARE(History(*w.Console.HarmonicOsc).size(), std::size_t(1));
+        QCOMPARE(w.Console.SpectrumWindow().Spectrum.Length(), 101);
+        QCOMPARE(History(*w.Console.HarmonicHistory()).size(), std::size_t(1));
         CheckSpectrumWindow(w);
         QVERIFY(IsSuccessLine(w.Client.StatusText(TStatusPanel::Operation)));
 

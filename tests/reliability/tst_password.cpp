@@ -174,9 +174,9 @@ class TestPassword : public QObject {
         Check(step + " / log", MemoLines(w.Client.Memo1).join('\n'));
         Check(step + " / status 0", w.Client.StatusText(TStatusPanel::Connection));
         Check(step + " / status 1", w.Client.StatusText(TStatusPanel::Operation));
-        if (w.Console.FloatingOsc)
-            Check(step + " / floating oscillograph", w.Console.FloatingOsc->Title);
-        Check(step + " / history oscillograph", w.Console.HarmonicOsc->Title);
+        if (w.Console.FloatingOscillograph())
+            Check(step + " / floating oscillograph", w.Console.FloatingOscillograph()->Title);
+        Check(step + " / history oscillograph", w.Console.HarmonicHistory()->Title);
     }
 
     // Every file under the work folder, which is also the temporary folder, the current
@@ -308,9 +308,9 @@ private slots:
 
         // An oscillogram of 30 points, saved when it is complete, and a full spectrum window.
         Dialogs.AnswerText("30");
-        QVERIFY(Item(w.Console.FloatingOsc->Menu.get(), "M_SET_PNT"));
-        Item(w.Console.FloatingOsc->Menu.get(), "M_SET_PNT")->trigger();
-        Item(w.Console.FloatingOsc->Menu.get(), "M_RUN_PNT")->trigger();
+        QVERIFY(Item(w.Console.FloatingOscillograph()->Menu.get(), "M_SET_PNT"));
+        Item(w.Console.FloatingOscillograph()->Menu.get(), "M_SET_PNT")->trigger();
+        Item(w.Console.FloatingOscillograph()->Menu.get(), "M_RUN_PNT")->trigger();
         Dialogs.AnswerText(Path("oscillogram"));
         w.StartPolling();
         QTRY_VERIFY_WITH_TIMEOUT(w.Readings >= 405, 120000);
@@ -320,7 +320,7 @@ private slots:
 
         // The spectrum saved, drawn to a picture, exported and shown in the spreadsheet
         // program; then an export whose program cannot be found, which says so.
-        TSpectrScope& scope = *w.Console.SpectrumScope;
+        TSpectrScope& scope = *w.Console.SpectrumView();
         Dialogs.AnswerText(Path("spectrum.txt"));
         QVERIFY(TSpectrScope::FindPopupItem(scope.Menu.get(), "mSaveToFileAS"));
         TSpectrScope::FindPopupItem(scope.Menu.get(), "mSaveToFileAS")->trigger();

@@ -60,7 +60,7 @@ private:
 // The console's analysis of a full window of 401 readings of one sensor: a fresh engine, the
 // trapezoid rule, phases in radians, arguments 0 to the sensor's spectrum period.
 inline std::vector<Extended> ConsoleAmplitudes(const std::vector<Extended>& samples, int sensor) {
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TDTF03 engine(messages);
     engine.IntegrationRule = TIntegrationRule::Trapezoid;
     engine.PhaseInDegrees = false;

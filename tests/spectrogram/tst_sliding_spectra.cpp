@@ -66,7 +66,7 @@ void TestSlidingSpectra::toneAmplitude() {
     QFETCH(double, harmonic);
     QFETCH(double, low);
     QFETCH(double, high);
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TSlidingSpectra spectra(messages);
     spectra.SetWindow(window);
     Feed(spectra, {{0, harmonic, 4, 30}}, TSlidingSpectra::WindowSize);
@@ -91,7 +91,7 @@ void TestSlidingSpectra::rectangularMatchesConsole_data() {
 // extended precision and in the history's doubles.
 void TestSlidingSpectra::rectangularMatchesConsole() {
     QFETCH(int, step);
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TSlidingSpectra spectra(messages);
     QVERIFY(spectra.SetStep(step));
     TNoisySignal signal(7);
@@ -126,7 +126,7 @@ void TestSlidingSpectra::rectangularMatchesConsole() {
 // The first spectra come with the 401st reading, the next ones every step readings; a step
 // outside 1 … 401 is refused; a new step or window starts the history afresh.
 void TestSlidingSpectra::spectraComeEveryStep() {
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TSlidingSpectra spectra(messages);
     QCOMPARE(spectra.Channels(), 6);
     QCOMPARE(spectra.Step(), 10);
@@ -157,7 +157,7 @@ void TestSlidingSpectra::spectraComeEveryStep() {
 // Once the ring is full each new row takes the oldest one's place; the rows keep their times in
 // order, and peak and average cover the last visible rows only.
 void TestSlidingSpectra::historyKeepsTheNewestRows() {
-    ScriptedDialogs messages(ScriptedDialogs::Local);
+    ScriptedDialogs messages;
     TSlidingSpectra spectra(messages);
     spectra.SetVisibleRows(10);
     QVERIFY(spectra.SetStep(401));
@@ -191,7 +191,7 @@ void TestSlidingSpectra::noiseDensityIsTheSameForEveryWindow() {
     const double expected = 1.0 / 3 / 10000;
     for (const TWindowFunction window :
          {TWindowFunction::Rectangular, TWindowFunction::Hann, TWindowFunction::FlatTop}) {
-        ScriptedDialogs messages(ScriptedDialogs::Local);
+        ScriptedDialogs messages;
         TSlidingSpectra spectra(messages);
         spectra.SetWindow(window);
         QVERIFY(spectra.SetStep(401));

@@ -87,14 +87,14 @@ void TSoak::Add(const TUserApp01Form& console, const TReading& reading, const TR
         ++SequenceBreaks; // a block lost, repeated or out of order
     LastSeq = seq;
 
-    const TSpectrData& data = console.SpectrData;
+    const TSpectrData& data = console.SpectrumWindow();
     LastFill = data.FillIndex;
     if (filledBefore == data.WindowSize - 1 && data.FillIndex == -1) {
         ++Spectra;
         if (soak::WrongHarmonics(Config, Options.Sensor, data.Spectrum, 1e-4) != 0)
             ++WrongSpectra;
     }
-    if (!console.FloatingOsc)
+    if (!console.FloatingOscillograph())
         ++OscClosed;
 
     if (ms >= 60000.0 * (MinutesPrinted + 1)) {

@@ -104,10 +104,11 @@ bool OpenAsAUser(TProgram& program, const SimProcess& sim, const TOptions& optio
     client.cbBoxCMD->setCurrentIndex(0);
     client.Button4Click();
     console.move(client.frameGeometry().right() + 10, 0);
-    console.cbboxSelectSensor->setCurrentIndex(options.Sensor);
+    console.findChild<QComboBox*>("cbboxSelectSensor")->setCurrentIndex(options.Sensor);
     console.cbboxSelectSensorClick();
     console.SetOscilographIndex(0);
-    if (console.SelectedSensor != options.Sensor || !console.FloatingOsc || !console.isVisible()) {
+    if (console.SelectedSensorIndex() != options.Sensor || !console.FloatingOscillograph() ||
+        !console.isVisible()) {
         std::fprintf(stderr, "wingload-soak: the console did not open as asked\n");
         return false;
     }
@@ -211,7 +212,7 @@ void PrintStart(TProgram& program, const TOptions& options) {
     std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
                 "floating oscillograph open\n",
                 options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
-                qPrintable(program.Console().cbboxSelectSensor->currentText()));
+                qPrintable(program.Console().findChild<QComboBox*>("cbboxSelectSensor")->currentText()));
     std::fflush(stdout);
 }
 
@@ -227,7 +228,7 @@ TEnd Finish(TProgram& program, TSoak& soak, SimProcess& sim, const ScriptedDialo
     end.Offline = ControlColor(program.Client().stxtConnect) != clLime;
     sim.Stop();
     end.Served = sim.Log().count(": REC1 ");
-    end.Window = program.Console().SpectrData.WindowSize;
+    end.Window = program.Console().SpectrumWindow().WindowSize;
     end.MessageBoxes = dialogs.Calls.size();
     return end;
 }
@@ -263,7 +264,7 @@ int main(int argc, char* argv[]) {
     program.Show();
     if (!OpenAsAUser(program, sim, options))
         return 1;
-    soak.LastFill = program.Console().SpectrData.FillIndex;
+    soak.LastFill = program.Console().SpectrumWindow().FillIndex;
 
     PrintStart(program, options);
     Poll(program.Client(), soak);

@@ -14,13 +14,6 @@
 
 namespace {
 
-Dialogs* InUse = nullptr; // the dialogs installed, if any
-
-QtDialogs& QtOnes() {
-    static QtDialogs dialogs;
-    return dialogs;
-}
-
 QWidget* Parent() {
     return QApplication::activeWindow();
 }
@@ -88,14 +81,6 @@ const char* KindName(ScriptedDialogs::Kind kind) {
 }
 
 } // namespace
-
-Dialogs& TheDialogs() {
-    return InUse ? *InUse : QtOnes();
-}
-
-void SetDialogs(Dialogs* dialogs) {
-    InUse = dialogs;
-}
 
 // ---- Qt's dialogs
 
@@ -202,16 +187,6 @@ QString QtDialogs::AnyCaseQtFilter(const QString& filter) {
 }
 
 // ---- Scripted dialogs for tests
-
-ScriptedDialogs::ScriptedDialogs(Scope scope) {
-    if (scope == Installed)
-        SetDialogs(this);
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-    if (InUse == this)
-        SetDialogs(nullptr);
-}
 
 QStringList ScriptedDialogs::MessageTexts() const {
     QStringList texts;

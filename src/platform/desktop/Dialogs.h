@@ -1,7 +1,7 @@
 #pragma once
-// The one road to modal dialogs. The program calls TheDialogs(), or the dialogs its owner gave
-// an object; tests install a ScriptedDialogs that records every call and answers from a queue,
-// or hand one to the objects they build.
+// The one road to modal dialogs. Every object that shows a box or a file dialog is given the
+// dialogs by its owner: the program's are Qt's, and a test hands the objects it builds a
+// ScriptedDialogs that records every call and answers from a queue.
 
 #include "Colors.h"
 
@@ -38,11 +38,6 @@ public:
                                                const QString& initialDir = {}) = 0;
     virtual std::optional<TColor> ChooseColor(TColor initial) = 0;
 };
-
-// The dialogs in use; Qt's unless a test installed others.
-Dialogs& TheDialogs();
-// Installs dialogs (not owned); nullptr goes back to Qt's.
-void SetDialogs(Dialogs* dialogs);
 
 class QtDialogs : public Dialogs {
 public:
@@ -87,13 +82,6 @@ public:
         std::optional<QString> Text;
         std::optional<TColor> Color;
     };
-
-    // Installed: TheDialogs() gives these while they live. Local: only the objects they are
-    // handed to use them, and TheDialogs() stays as it was.
-    enum Scope { Installed, Local };
-
-    explicit ScriptedDialogs(Scope scope = Installed);
-    ~ScriptedDialogs() override; // an installed one puts Qt's dialogs back
 
     void AnswerResult(TModalResult r) { Answers.push_back({r, std::nullopt, std::nullopt}); }
     void AnswerText(const QString& t) { Answers.push_back({TModalResult::mrOk, t, std::nullopt}); }
