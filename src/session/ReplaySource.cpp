@@ -1,5 +1,7 @@
 #include "ReplaySource.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,20 @@ constexpr std::int64_t EndWindow = 64 * 1024;
 // A tick publishes at most this many readings (100x a 1 ms recording is 2000 a tick), so that
 // a replay that cannot keep up still lets the windows draw.
 constexpr int MaxPerTick = 20000;
+
+// Whether a line starts at data[at]: a time by the pattern and a comma.
+bool LooksLikeLineStart(const QByteArray& data, qsizetype at) {
+    const qsizetype length = sizeof TRecordingReader::TimePattern; // the comma included
+    if (data.size() - at < length)
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char want = i < length - 1 ? TRecordingReader::TimePattern[i] : ',';
+        const char c = data[at + i];
+        if (want == '0' ? c < '0' || c > '9' : c != want)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -26,7 +42,7 @@ TStatus TReplaySource::Open(const QString& fileName) {
     QString error;
     if (!Reader.Open(fileName, error))
         return TStatus::Failure(error);
-    if (const TStatus ends = FindEnds(); !ends) {
+    if (const TStatus ends = FindEnds(fileName); !ends) {
         Reader.Close();
         return ends;
     }
@@ -42,22 +58,36 @@ TStatus TReplaySource::Open(const QString& fileName) {
     return TStatus::Success();
 }
 
-// The first reading's time, and the last one's from the file's last lines.
-TStatus TReplaySource::FindEnds() {
+// The first reading's time, and the last one's from the file's last lines, read apart from
+// the reader: its Seek counts the lines it passes, which at the end of a long file is all.
+TStatus TReplaySource::FindEnds(const QString& fileName) {
     TRecordedReading r;
-    if (Reader.Next(r) != TRecordingReader::TStep::Reading) {
-        FirstMs = LastMs = 0;
-        return Reader.Seek(Reader.FirstPosition()) ? TStatus::Success()
-                                                   : TStatus::Failure(Reader.Error());
-    }
-    FirstMs = LastMs = r.TimeMs;
-    const std::int64_t tail = std::max(Reader.FirstPosition(), Reader.Size() - EndWindow);
-    if (tail > Reader.Position() && !Reader.Seek(tail))
+    const TRecordingReader::TStep first = Reader.Next(r);
+    const bool rewound = Reader.Seek(Reader.FirstPosition());
+    if (!rewound)
         return TStatus::Failure(Reader.Error());
-    while (Reader.Next(r) == TRecordingReader::TStep::Reading)
-        LastMs = r.TimeMs;
-    if (!Reader.Seek(Reader.FirstPosition()))
-        return TStatus::Failure(Reader.Error());
+    FirstMs = LastMs = first == TRecordingReader::TStep::Reading ? r.TimeMs : 0;
+    if (first != TRecordingReader::TStep::Reading)
+        return TStatus::Success();
+    QFile file(fileName);
+    const std::int64_t from = std::max(Reader.FirstPosition(), Reader.Size() - EndWindow);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return TStatus::Failure(file.errorString());
+    const QByteArray tail = file.read(EndWindow);
+    // The first line that starts in the tail, read behind the file's own header.
+    qsizetype start = from == Reader.FirstPosition() ? 0 : -1;
+    for (qsizetype at = tail.indexOf('\n'); start < 0 && at >= 0; at = tail.indexOf('\n', at + 1))
+        if (LooksLikeLineStart(tail, at + 1))
+            start = at + 1;
+    TRecordingText text;
+    QString error;
+    const QByteArray& header = Reader.HasSessions() ? RecordingHeader() : LegacyRecordingHeader();
+    // A line there that is no reading is the replay's to find when it gets there; the lines
+    // before it still tell the time.
+    if (start >= 0)
+        (void)ReadRecording(header + tail.mid(start), text, error);
+    if (!text.Readings.empty())
+        LastMs = text.Readings.back().TimeMs;
     return TStatus::Success();
 }
 

@@ -92,7 +92,7 @@ private:
     void PublishPending();
     void Anchor();
     void Finish();
-    TStatus FindEnds();
+    TStatus FindEnds(const QString& fileName);
 
     TReadingFeed& Feed;
     const TSessionClock& Clock;
