@@ -162,7 +162,7 @@ TStatus TEventLog::Add(const TSessionEvent& event) {
     if (Fd < 0)
         return TStatus::Success();
     const QString name = Name;
-    const TStatus written = Append(Line(event));
+    TStatus written = Append(Line(event));
     if (!written)
         return TStatus::Failure(QStringLiteral("Запись событий в файл\n%1\nпрекращена: %2")
                                     .arg(name, written.Reason()));

@@ -42,7 +42,7 @@ TStatus TReplaySource::Open(const QString& fileName) {
     QString error;
     if (!Reader.Open(fileName, error))
         return TStatus::Failure(error);
-    if (const TStatus ends = FindEnds(fileName); !ends) {
+    if (TStatus ends = FindEnds(fileName); !ends) {
         Reader.Close();
         return ends;
     }
