@@ -239,6 +239,36 @@ private slots:
         QCOMPARE(Ends, 0);
     }
 
+    // An hour between sessions waits MaxGapMs, a time that goes back none.
+    void longPausesAreBoundedAndTimesGoingBackDoNotWait() {
+        const QString name = Dir.filePath(QStringLiteral("gaps.csv"));
+        std::string data(RecordingHeader().constData(), std::size_t(RecordingHeader().size()));
+        const char* const times[] = {"2026-12-21 10:00:00.000", "2026-12-21 11:00:00.000",
+                                     "2026-12-21 10:59:00.000", "2026-12-21 10:59:00.020"};
+        for (int n = 0; n < 4; ++n)
+            AppendRecordLine(data, times[n], 1, SomeReading(n).Stamp, SomeReading(n).Values);
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(data.data(), qint64(data.size())), qint64(data.size()));
+        file.close();
+        TReplaySource replay(Feed, Clock);
+        QVERIFY(replay.Open(name).Ok());
+        QCOMPARE(replay.DurationMs(), std::int64_t(3540020));
+        replay.Play();
+        Clock.Advance(TReplaySource::MaxGapMs - 1);
+        replay.Tick();
+        QVERIFY(Arrived(0, 0, 1));
+        Clock.Advance(1);
+        replay.Tick();
+        QVERIFY(Arrived(0, 0, 3)); // the one a minute back comes with it
+        Clock.Advance(19);
+        replay.Tick();
+        QVERIFY(Arrived(0, 0, 3));
+        Clock.Advance(1);
+        replay.Tick();
+        QVERIFY(Arrived(0, 0, 4));
+    }
+
     void notARecordingIsRefused() {
         const QString name = Dir.filePath(QStringLiteral("notes.txt"));
         QFile f(name);
