@@ -47,7 +47,7 @@ const QString& LongRecording() {
             r.Stamp = QString::number(n).rightJustified(8, QLatin1Char('0'));
             for (int i = 0; i < Rec1ValueCount; ++i)
                 r.Values[std::size_t(i)] = (n + 1) / 3.0L + i / 7.0L;
-            AppendRecordLine(block, "2026-12-21 10:00:00.000", r.Stamp, r.Values);
+            AppendRecordLine(block, "2026-12-21 10:00:00.000", 1, r.Stamp, r.Values);
         }
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(RecordingHeader()) < 0)

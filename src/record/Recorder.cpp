@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,8 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
     if (::fstat(fd, &info) != 0)
         return refuse(ErrorText(errno));
     CutFromOutside = false;
+    CurrentSession = 0;
+    NewSession = true;
     QString reason;
     TLeft left = TLeft::AsFound;
     if (!Adopt(info.st_size, reason, left))
@@ -121,6 +124,7 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
 bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
     if (size == 0) {
         const QByteArray& header = RecordingHeader();
+        HasSessions = true;
         left = TLeft::WholeLines;
         const int e =
             Append(std::string_view(header.constData(), std::size_t(header.size())), 0, left);
@@ -129,8 +133,8 @@ bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
         return e == 0;
     }
     left = TLeft::AsFound;
-    std::int64_t wholeEnd = 0;
-    switch (CheckRecordingEnds(Fd, size, wholeEnd, reason)) {
+    TRecordingEnds ends;
+    switch (CheckRecordingEnds(Fd, size, ends, reason)) {
     case TEndsCheck::Recording:
         break;
     case TEndsCheck::NotRecording:
@@ -141,11 +145,15 @@ bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
         return false;
     }
     // The line a killed program left unfinished would run into the next one.
-    if (wholeEnd < size && ::ftruncate(Fd, wholeEnd) != 0) {
+    if (ends.WholeEnd < size && ::ftruncate(Fd, ends.WholeEnd) != 0) {
         reason = ErrorText(errno);
         return false;
     }
-    End = wholeEnd;
+    End = ends.WholeEnd;
+    HasSessions = ends.HasSessions;
+    // A file cut back from outside keeps the session under way; one opened goes on after its
+    // last.
+    CurrentSession = std::max(CurrentSession, ends.LastSession);
     return true;
 }
 
@@ -228,8 +236,12 @@ void TRecorder::RecordAt(std::string_view time, const TReading& reading) {
         }
         start = End;
     }
+    if (NewSession) {
+        ++CurrentSession;
+        NewSession = false;
+    }
     Line.clear();
-    AppendRecordLine(Line, time, reading.Stamp, reading.Values);
+    AppendRecordLine(Line, time, HasSessions ? CurrentSession : 0, reading.Stamp, reading.Values);
     TLeft left = TLeft::WholeLines;
     if (const int e = Append(Line, start, left); e != 0)
         Fail(e, left);

@@ -17,6 +17,11 @@
 // an emptied one starts again with its header; one that is no longer a recording stops the
 // recording and is left as it is.
 //
+// Each login starts a new session (StartSession): the readings after it carry the next session
+// number in the recording's session column. Opening a file starts one too, numbered after the
+// last session the file holds; a session that no reading came in is not counted. A recording
+// without sessions (Recording.h) is continued in its own form, without the column.
+//
 // When a write fails (a full disk, a file-size limit), recording stops and OnFailure is told
 // once, after the reading in hand has gone on to the windows. The part of the line that went
 // is taken back only while the file ends where that part ends: lines that another program
@@ -52,6 +57,12 @@ public:
 
     void Close();
 
+    // The readings from now on are a new session.
+    void StartSession() { NewSession = true; }
+    // The session of the last line recorded (0 before one, and always in a recording without
+    // sessions).
+    int Session() const { return HasSessions ? CurrentSession : 0; }
+
     // Told once, with the message for the user, when recording stops: a failed write, or a
     // file that another program has made into something else.
     std::function<void(const QString& message)> OnFailure;
@@ -82,6 +93,9 @@ private:
     QString Name;
     std::int64_t End = 0;        // where the file ended after the recorder's last write
     bool CutFromOutside = false; // another program has emptied or cut back the file
+    bool HasSessions = true;     // the file has the session column
+    int CurrentSession = 0;      // the session of the last line recorded, or the file's last
+    bool NewSession = true;      // the next line starts a new session
     std::string Line;
     // The local time text of the second last used, so that a reading formats only its
     // milliseconds: "yyyy-MM-dd HH:mm:ss.zzz".

@@ -16,11 +16,13 @@ constexpr std::array<const char*, Rec1ValueCount> ChannelNames = {
 
 // The rest of a recording after its header.
 bool ReadAll(TRecordingReader& reader, TRecordingText& text, QString& error, bool checkOnly) {
+    text.HasSessions = reader.HasSessions();
     for (;;) {
         text.WholeEnd = qsizetype(reader.Position());
         TRecordedReading reading;
         switch (checkOnly ? reader.Skip() : reader.Next(reading)) {
         case TRecordingReader::TStep::Reading:
+            text.LastSession = reader.Session();
             if (!checkOnly)
                 text.Readings.push_back(std::move(reading));
             break;
@@ -43,6 +45,11 @@ const char* ChannelColumnName(int i) {
 }
 
 const QByteArray& RecordingHeader() {
+    static const QByteArray header = "time,session," + LegacyRecordingHeader().mid(5);
+    return header;
+}
+
+const QByteArray& LegacyRecordingHeader() {
     static const QByteArray header = [] {
         QByteArray h = "time,stamp";
         for (const char* name : ChannelNames)
@@ -52,9 +59,13 @@ const QByteArray& RecordingHeader() {
     return header;
 }
 
-void AppendRecordLine(std::string& out, std::string_view time, const QString& stamp,
+void AppendRecordLine(std::string& out, std::string_view time, int session, const QString& stamp,
                       const TRecordedValues& values) {
     out += time;
+    if (session > 0) {
+        out += ',';
+        out += std::to_string(session);
+    }
     out += ",\"";
     const QByteArray stampBytes = stamp.toUtf8();
     for (const char c : stampBytes) {

@@ -61,7 +61,7 @@ TEndsCheck Unreadable(QString& reason) {
 
 } // namespace
 
-TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, std::int64_t& wholeEnd, QString& reason) {
+TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, TRecordingEnds& ends, QString& reason) {
     const bool whole = size <= 2 * Window;
     QByteArray data;
     if (!ReadAt(fd, 0, whole ? size : Window, data))
@@ -69,8 +69,10 @@ TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, std::int64_t& wholeEnd,
     TRecordingText text;
     if (!ReadRecording(data, text, reason, true))
         return TEndsCheck::NotRecording;
+    ends.HasSessions = text.HasSessions;
+    ends.LastSession = text.LastSession;
     if (whole) {
-        wholeEnd = text.WholeEnd;
+        ends.WholeEnd = text.WholeEnd;
         return TEndsCheck::Recording;
     }
     const std::int64_t tailStart = size - Window;
@@ -82,12 +84,14 @@ TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, std::int64_t& wholeEnd,
         return TEndsCheck::NotRecording;
     }
     // The lines from there on, read behind a header as the beginning of a recording.
-    const QByteArray& header = RecordingHeader();
+    const QByteArray& header = ends.HasSessions ? RecordingHeader() : LegacyRecordingHeader();
     if (!ReadRecording(header + data.mid(start), text, reason, true)) {
         // Their line numbers count from that header, not from the file's start.
         reason = QStringLiteral("near the end: ") + reason.section(QStringLiteral(": "), 1);
         return TEndsCheck::NotRecording;
     }
-    wholeEnd = tailStart + start + (text.WholeEnd - header.size());
+    ends.WholeEnd = tailStart + start + (text.WholeEnd - header.size());
+    if (text.LastSession > 0)
+        ends.LastSession = text.LastSession;
     return TEndsCheck::Recording;
 }

@@ -14,9 +14,16 @@
 #include <cstdint>
 
 enum class TEndsCheck {
-    Recording,    // wholeEnd: where the last whole line ends
+    Recording,    // ends: what was found
     NotRecording, // reason: where and why, in the reader's words ("line 1: ...")
     Unreadable,   // reason: the system's text of the failed read
 };
 
-TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, std::int64_t& wholeEnd, QString& reason);
+// What the check found in a recording.
+struct TRecordingEnds {
+    std::int64_t WholeEnd = 0; // where the last whole line ends
+    bool HasSessions = false;  // its header has the session column
+    int LastSession = 0;       // the session of its last whole line, 0 when it has none
+};
+
+TEndsCheck CheckRecordingEnds(int fd, std::int64_t size, TRecordingEnds& ends, QString& reason);

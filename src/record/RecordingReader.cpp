@@ -93,10 +93,17 @@ bool TRecordingReader::ReadHeader(QString& error) {
         return false;
     }
     static const QList<QByteArray> names = RecordingHeader().trimmed().split(',');
-    bool isHeader = split == TSplit::Line && int(Fields.size()) == RecordingColumns;
-    for (std::size_t i = 0; isHeader && i < Fields.size(); ++i)
-        isHeader = !Fields[i].Quoted && View(Fields[i].Text) == names[qsizetype(i)];
-    if (!isHeader) {
+    static const QList<QByteArray> legacyNames = LegacyRecordingHeader().trimmed().split(',');
+    auto isHeader = [&](const QList<QByteArray>& want) {
+        bool same = split == TSplit::Line && Fields.size() == std::size_t(want.size());
+        for (std::size_t i = 0; same && i < Fields.size(); ++i)
+            same = !Fields[i].Quoted && View(Fields[i].Text) == want[qsizetype(i)];
+        return same;
+    };
+    Sessions = isHeader(names);
+    Columns = Sessions ? RecordingColumns : LegacyRecordingColumns;
+    LastSession = 0;
+    if (!Sessions && !isHeader(legacyNames)) {
         error = AtLine(1, split == TSplit::End ? QStringLiteral("the file is empty")
                                                : QStringLiteral("not the header of a recording"));
         return false;
@@ -290,14 +297,32 @@ bool TRecordingReader::ReadTime(std::string_view text, std::int64_t& ms) {
     return true;
 }
 
+// The session column: 1 to 999999999, no sign, no leading zero, unquoted.
+bool TRecordingReader::ReadSession(int line, int& session) {
+    session = 0;
+    if (!Sessions)
+        return true;
+    const TField& f = Fields[1];
+    bool ok = !f.Quoted && !f.Text.empty() && f.Text.size() <= 9 && f.Text[0] != '0';
+    for (std::size_t i = 0; ok && i < f.Text.size(); ++i) {
+        ok = f.Text[i] >= '0' && f.Text[i] <= '9';
+        session = session * 10 + (f.Text[i] - '0');
+    }
+    if (!ok)
+        ErrorText = AtLine(line, QStringLiteral("the session \"%1\" is no session number")
+                                     .arg(QString::fromUtf8(View(f.Text)).left(40)));
+    return ok;
+}
+
 bool TRecordingReader::ReadFields(int line, TRecordedReading& reading) {
     if (!ReadTime(Fields[0].Text, reading.TimeMs)) {
         ErrorText = AtLine(line, QStringLiteral("the time \"%1\" is not yyyy-MM-dd HH:mm:ss.zzz")
                                      .arg(QString::fromUtf8(View(Fields[0].Text.substr(0, 40)))));
         return false;
     }
+    const std::size_t first = Sessions ? 3 : 2; // the first value's column
     for (int v = 0; v < Rec1ValueCount; ++v) {
-        const TField& f = Fields[2 + std::size_t(v)];
+        const TField& f = Fields[first + std::size_t(v)];
         Extended& value = reading.Values[std::size_t(v)];
         // A number is ASCII: any other byte makes it none, whichever way it is decoded.
         if (f.Quoted || !TextToFloat(QString::fromLatin1(View(f.Text)), value, QChar('.'))) {
@@ -308,7 +333,7 @@ bool TRecordingReader::ReadFields(int line, TRecordedReading& reading) {
         }
         Texts[std::size_t(v)] = f.Text;
     }
-    reading.Stamp = QString::fromUtf8(View(Fields[1].Text));
+    reading.Stamp = QString::fromUtf8(View(Fields[first - 1].Text));
     reading.Line = line;
     return true;
 }
@@ -329,15 +354,18 @@ TRecordingReader::TStep TRecordingReader::Step(TRecordedReading* reading) {
     const bool filled = Fill(LineAhead);
     const qsizetype start = At;
     TSplit split = filled ? SplitLine(line) : TSplit::Fault;
-    if (split == TSplit::Line && int(Fields.size()) != RecordingColumns) {
-        ErrorText = AtLine(
-            at,
-            QStringLiteral("%1 columns instead of %2").arg(Fields.size()).arg(RecordingColumns));
+    if (split == TSplit::Line && int(Fields.size()) != Columns) {
+        ErrorText =
+            AtLine(at, QStringLiteral("%1 columns instead of %2").arg(Fields.size()).arg(Columns));
         split = TSplit::Fault;
     }
+    int session = 0;
+    if (split == TSplit::Line && !ReadSession(at, session))
+        split = TSplit::Fault;
     if (split == TSplit::Line && reading) {
         // The values are read into a copy, so that a fault leaves the reading as it was.
         TRecordedReading read;
+        read.Session = session;
         if (ReadFields(at, read))
             *reading = std::move(read);
         else
@@ -345,6 +373,7 @@ TRecordingReader::TStep TRecordingReader::Step(TRecordedReading* reading) {
     }
     switch (split) {
     case TSplit::Line:
+        LastSession = session;
         NextLine = line;
         return TStep::Reading;
     case TSplit::End:

@@ -3,7 +3,8 @@
 // hundred kilobytes however large the file, so that a replay starts at once and a position in
 // the file can be jumped to.
 //
-// Open checks the header; each Next reads and checks the line that follows, with the reasons
+// Open checks the header, with the session column or without it (Recording.h); each Next
+// reads and checks the line that follows, with the reasons
 // ReadRecording gives ("line N: reason"). A line that is no reading stops the reading there:
 // Next answers Fault, End or Cut again until a Seek. Seek moves to the start of the first
 // line at or after a byte position.
@@ -54,6 +55,12 @@ public:
     // The same with the line split into its columns and counted, but its fields not read.
     TStep Skip();
 
+    // Whether the header has the session column; without it every reading is in session 0.
+    bool HasSessions() const { return Sessions; }
+    // The session of the last line that Next or Skip answered Reading for (Skip reads the
+    // session too), 0 before one.
+    int Session() const { return LastSession; }
+
     // Why the last Next or Skip answered Fault: "line N: reason".
     const QString& Error() const { return ErrorText; }
     // The line that was cut short, once Next or Skip answered Cut.
@@ -100,6 +107,7 @@ private:
     TSplit Fault(int line, const QString& reason);
     TSplit TooLong(int line);
     TSplit Binary(int line, unsigned char byte);
+    bool ReadSession(int line, int& session);
     bool ReadFields(int line, TRecordedReading& reading);
     bool ReadTime(std::string_view text, std::int64_t& ms);
     TStep Step(TRecordedReading* reading);
@@ -114,6 +122,9 @@ private:
     qsizetype At = 0;             // where the next line starts in Buffer
     bool AtEnd = false;           // Buffer holds all the file has
     std::int64_t HeaderEnd = 0;
+    bool Sessions = false;
+    int Columns = RecordingColumns;
+    int LastSession = 0;
     int FirstLine = 2; // the line the first reading starts on
     int NextLine = 1;
     TStep Stopped = TStep::Reading; // once not Reading, the answer until a Seek

@@ -102,9 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                QStringLiteral("whole lines end at %1 of %2").arg(text.WholeEnd).arg(bytes.size()));
 
     // Written again, the readings are a recording that reads back to the same readings.
-    std::string again(RecordingHeader().constData(), std::size_t(RecordingHeader().size()));
+    const QByteArray& header = text.HasSessions ? RecordingHeader() : LegacyRecordingHeader();
+    std::string again(header.constData(), std::size_t(header.size()));
     for (const TRecordedReading& r : text.Readings)
-        AppendRecordLine(again, "2026-12-21 14:31:30.123", r.Stamp, r.Values);
+        AppendRecordLine(again, "2026-12-21 14:31:30.123", r.Session, r.Stamp, r.Values);
     TRecordingText back;
     FUZZ_CHECK(ReadRecording(QByteArray::fromStdString(again), back, error),
                QStringLiteral("its own text refused: %1").arg(error));
@@ -114,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    .arg(back.Readings.size()));
     for (std::size_t i = 0; i < text.Readings.size(); ++i) {
         const TRecordedReading& r = text.Readings[i];
+        FUZZ_CHECK(back.Readings[i].Session == r.Session,
+                   QStringLiteral("session %1 read back as %2")
+                       .arg(r.Session)
+                       .arg(back.Readings[i].Session));
         FUZZ_CHECK(back.Readings[i].Stamp == r.Stamp,
                    QStringLiteral("stamp %1 read back as %2")
                        .arg(Shown(r.Stamp), Shown(back.Readings[i].Stamp)));

@@ -60,7 +60,7 @@ QByteArray Lines(int n) {
     std::string lines;
     for (int i = 1; i <= n; ++i) {
         const TReading r = i % 3 == 0 ? BrokenStampReading(i) : SomeReading(i);
-        AppendRecordLine(lines, "2026-12-21 10:00:00.000", r.Stamp, r.Values);
+        AppendRecordLine(lines, "2026-12-21 10:00:00.000", 1, r.Stamp, r.Values);
     }
     return QByteArray::fromStdString(lines);
 }
@@ -184,7 +184,7 @@ private slots:
                                        "header of a recording) и оставлен как есть";
         QTest::newRow("broken recording")
             << "broken.csv" << RecordingHeader() + "x\r\n"
-            << "файл не является записью показаний (line 2: 1 columns instead of 14) и "
+            << "файл не является записью показаний (line 2: 1 columns instead of 15) и "
                "оставлен как есть";
         QByteArray wrongHeader = RecordingHeader();
         wrongHeader.replace("speed", "sped");
@@ -239,7 +239,7 @@ private slots:
             Dialogs.Message(TMsgKind::mtError, message, TMsgButtons::mbOK, QString());
         };
         std::string line;
-        AppendRecordLine(line, "2026-12-21 10:00:00.000", SomeReading(1).Stamp,
+        AppendRecordLine(line, "2026-12-21 10:00:00.000", 1, SomeReading(1).Stamp,
                          SomeReading(1).Values);
         int shown = 0;
         TReadingFeed feed;

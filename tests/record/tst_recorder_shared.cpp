@@ -38,7 +38,8 @@ TReading SomeReading(int n) {
 // The line the recorder writes for SomeReading(n) at a fixed time.
 QByteArray LineOf(int n) {
     std::string line;
-    AppendRecordLine(line, "2026-12-21 10:00:00.000", SomeReading(n).Stamp, SomeReading(n).Values);
+    AppendRecordLine(line, "2026-12-21 10:00:00.000", 1, SomeReading(n).Stamp,
+                     SomeReading(n).Values);
     return QByteArray::fromStdString(line);
 }
 

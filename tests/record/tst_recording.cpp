@@ -19,7 +19,7 @@ const QByteArray Time = "2026-12-21 14:31:30.125";
 
 QByteArray Line(const QByteArray& time, const QString& stamp, const TRecordedValues& values) {
     std::string out;
-    AppendRecordLine(out, std::string_view(time.constData(), std::size_t(time.size())), stamp,
+    AppendRecordLine(out, std::string_view(time.constData(), std::size_t(time.size())), 1, stamp,
                      values);
     return QByteArray::fromStdString(out);
 }
@@ -71,11 +71,15 @@ private slots:
         const QList<QByteArray> names = RecordingHeader().trimmed().split(',');
         QCOMPARE(names.size(), RecordingColumns);
         QCOMPARE(names[0], QByteArray("time"));
-        QCOMPARE(names[1], QByteArray("stamp"));
-        QCOMPARE(names[2], QByteArray("vibrometer0"));
-        QCOMPARE(names[2 + chAltitude], QByteArray("altitude"));
-        QCOMPARE(names[2 + chFlightTime], QByteArray("flight_time"));
+        QCOMPARE(names[1], QByteArray("session"));
+        QCOMPARE(names[2], QByteArray("stamp"));
+        QCOMPARE(names[3], QByteArray("vibrometer0"));
+        QCOMPARE(names[3 + chAltitude], QByteArray("altitude"));
+        QCOMPARE(names[3 + chFlightTime], QByteArray("flight_time"));
         QVERIFY(RecordingHeader().endsWith("\r\n"));
+        // A recording made before sessions were recorded: the same without the session.
+        QByteArray legacy = RecordingHeader();
+        QCOMPARE(LegacyRecordingHeader(), legacy.replace("session,", ""));
     }
 
     void valueTexts_data() {
@@ -207,8 +211,8 @@ private slots:
         QTest::newRow("header alone cut")
             << header.left(20) << "line 1: not the header of a recording";
         QTest::newRow("fewer columns")
-            << header + good + fewer << "line 3: 13 columns instead of 14";
-        QTest::newRow("more columns") << header + more << "line 2: 15 columns instead of 14";
+            << header + good + fewer << "line 3: 14 columns instead of 15";
+        QTest::newRow("more columns") << header + more << "line 2: 16 columns instead of 15";
         QTest::newRow("value no number")
             << header + good + good + noNumber << "line 4: vibrometer1 \"two\" is no number";
         QTest::newRow("value quoted")
@@ -245,7 +249,7 @@ private slots:
         TRecordingText text;
         QString reason;
         QVERIFY(!ReadRecording(data, text, reason));
-        QCOMPARE(reason, QStringLiteral("line 5: 13 columns instead of 14"));
+        QCOMPARE(reason, QStringLiteral("line 5: 14 columns instead of 15"));
     }
 
     // A recording larger than the reader's buffer, its stamps with line breaks and quotes,

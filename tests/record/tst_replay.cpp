@@ -220,7 +220,7 @@ private slots:
     void refusedFiles_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("says");
-        const QByteArray& header = RecordingHeader();
+        const QByteArray& header = LegacyRecordingHeader();
         const QByteArray line = "2026-12-21 10:00:00.000,\"s\",1,2,3,4,5,6,7,8,9,10,11,12\r\n";
         // The line with one piece of it replaced.
         auto with = [&](const char* from, const QByteArray& to) {
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, says);
         const QString file =
             WriteFile(QStringLiteral("later-%1.csv").arg(QTest::currentDataTag()),
-                      RecordingHeader() + Line("s0") + Line("s1") + bad + Line("s3"));
+                      LegacyRecordingHeader() + Line("s0") + Line("s1") + bad + Line("s3"));
         SimProcess sim;
         QStringList args{"--replay", file, "--speed", "1000"};
         if (loop)
@@ -324,8 +324,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, says);
         const QString good = WriteFile(
-            "good.csv",
-            RecordingHeader() + "2026-12-21 10:00:00.000,\"s\",1,2,3,4,5,6,7,8,9,10,11,12\r\n");
+            "good.csv", LegacyRecordingHeader() +
+                            "2026-12-21 10:00:00.000,\"s\",1,2,3,4,5,6,7,8,9,10,11,12\r\n");
         args.replaceInStrings(QStringLiteral("@"), good);
         SimProcess sim;
         sim.Launch(QStringList{"--port", "0", "--user", SimProcess::User()} + args);

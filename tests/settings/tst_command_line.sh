@@ -129,7 +129,7 @@ close_and_wait
 
 # The environment variable names the file as --record does; recording starts with the header.
 WINGLOAD_RECORD="$work/session.csv" start
-header_written() { head -1 "$work/session.csv" 2>/dev/null | grep -q '^time,stamp,vibrometer0,'; }
+header_written() { head -1 "$work/session.csv" 2>/dev/null | grep -q '^time,session,stamp,vibrometer0,'; }
 wait_for "WINGLOAD_RECORD did not start a recording" header_written
 find_box && fail "a message box came with a recording that could be opened"
 close_and_wait
