@@ -2,19 +2,19 @@
 // schedule and what starts and stops it, and an event for every change.
 
 #include "FakeClock.h"
-#include "LinkState.h"
+#include "LinkMonitor.h"
 
 #include <QtTest>
 
 #include <vector>
 
-class TestLinkState : public QObject {
+class TestLinkMonitor : public QObject {
     Q_OBJECT
 
     TFakeClock Clock;
     std::vector<TSessionEvent> Events;
 
-    void Watch(TLinkState& link) {
+    void Watch(TLinkMonitor& link) {
         Events.clear();
         link.OnEvent = [this](const TSessionEvent& e) { Events.push_back(e); };
     }
@@ -43,7 +43,7 @@ private slots:
     }
     void failedReadsLoseTheLinkAtTheThreshold() {
         QFETCH(int, threshold);
-        TLinkState link(Clock, threshold);
+        TLinkMonitor link(Clock, threshold);
         Watch(link);
         link.Connected();
         for (int n = 1; n < threshold; ++n) {
@@ -63,7 +63,7 @@ private slots:
     }
 
     void aGoodReadStartsTheCountAgain() {
-        TLinkState link(Clock);
+        TLinkMonitor link(Clock);
         link.Connected();
         link.ReadFailed(QStringLiteral("a"));
         link.ReadFailed(QStringLiteral("b"));
@@ -75,7 +75,7 @@ private slots:
     }
 
     void attemptsFollowTheScheduleUntilOneSucceeds() {
-        TLinkState link(Clock);
+        TLinkMonitor link(Clock);
         Watch(link);
         link.Connected();
         link.SessionEnded(TLossReason::ServerClosed, QStringLiteral("closed"));
@@ -123,7 +123,7 @@ private slots:
     }
     void theUsersDisconnectStopsTheSchedule() {
         QFETCH(bool, duringAttempt);
-        TLinkState link(Clock);
+        TLinkMonitor link(Clock);
         Watch(link);
         link.Connected();
         link.SessionEnded(TLossReason::ServerClosed, QString());
@@ -142,7 +142,7 @@ private slots:
     }
 
     void endsWhileNotOnlineChangeNothing() {
-        TLinkState link(Clock);
+        TLinkMonitor link(Clock);
         Watch(link);
         link.SessionEnded(TLossReason::ServerClosed, QString());
         link.ReadFailed(QString());
@@ -153,7 +153,7 @@ private slots:
     }
 
     void withoutReconnectALostLinkWaits() {
-        TLinkState link(Clock);
+        TLinkMonitor link(Clock);
         link.SetReconnect(false);
         link.Connected();
         link.SessionEnded(TLossReason::ServerClosed, QString());
@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinkState)
-#include "tst_linkstate.moc"
+QTEST_GUILESS_MAIN(TestLinkMonitor)
+#include "tst_linkmonitor.moc"

@@ -1,4 +1,4 @@
-#include "LinkState.h"
+#include "LinkMonitor.h"
 
 #include <algorithm>
 
@@ -24,10 +24,10 @@ void TReconnectSchedule::Reset() {
     Made = 0;
 }
 
-TLinkState::TLinkState(const TSessionClock& clock, int failedReadsThreshold)
+TLinkMonitor::TLinkMonitor(const TSessionClock& clock, int failedReadsThreshold)
     : Clock(clock), Threshold(std::max(1, failedReadsThreshold)) {}
 
-void TLinkState::SetReconnect(bool on) {
+void TLinkMonitor::SetReconnect(bool on) {
     ReconnectOn = on;
     if (!on)
         Schedule.Stop();
@@ -35,12 +35,12 @@ void TLinkState::SetReconnect(bool on) {
         Schedule.ScheduleNext(Clock.MonotonicMs());
 }
 
-void TLinkState::Tell(TEventKind kind, const QString& detail) {
+void TLinkMonitor::Tell(TEventKind kind, const QString& detail) {
     if (OnEvent)
         OnEvent(MakeEvent(Clock.Now(), kind, detail));
 }
 
-void TLinkState::Connected() {
+void TLinkMonitor::Connected() {
     const bool healed = State == TLinkStatus::Reconnecting || State == TLinkStatus::Lost;
     State = TLinkStatus::Online;
     Failures = 0;
@@ -51,23 +51,23 @@ void TLinkState::Connected() {
     Tell(healed ? TEventKind::Reconnected : TEventKind::Connected);
 }
 
-void TLinkState::ReadSucceeded() {
+void TLinkMonitor::ReadSucceeded() {
     Failures = 0;
 }
 
-void TLinkState::ReadFailed(const QString& why) {
+void TLinkMonitor::ReadFailed(const QString& why) {
     if (State != TLinkStatus::Online)
         return;
     if (++Failures >= Threshold)
         Lose(TLossReason::FailedReads, why);
 }
 
-void TLinkState::SessionEnded(TLossReason reason, const QString& why) {
+void TLinkMonitor::SessionEnded(TLossReason reason, const QString& why) {
     if (State == TLinkStatus::Online)
         Lose(reason, why);
 }
 
-void TLinkState::Lose(TLossReason reason, const QString& why) {
+void TLinkMonitor::Lose(TLossReason reason, const QString& why) {
     State = TLinkStatus::Lost;
     LostTime = Clock.Now();
     Loss = reason;
@@ -78,7 +78,7 @@ void TLinkState::Lose(TLossReason reason, const QString& why) {
     Tell(TEventKind::LinkLost, why);
 }
 
-void TLinkState::Disconnect() {
+void TLinkMonitor::Disconnect() {
     const bool wasOffline = State == TLinkStatus::Offline;
     State = TLinkStatus::Offline;
     Failures = 0;
@@ -87,11 +87,11 @@ void TLinkState::Disconnect() {
         Tell(TEventKind::Disconnected);
 }
 
-bool TLinkState::AttemptDue() const {
+bool TLinkMonitor::AttemptDue() const {
     return State == TLinkStatus::Lost && ReconnectOn && Schedule.IsDue(Clock.MonotonicMs());
 }
 
-void TLinkState::AttemptStarted() {
+void TLinkMonitor::AttemptStarted() {
     if (!AttemptDue())
         return;
     State = TLinkStatus::Reconnecting;
@@ -99,7 +99,7 @@ void TLinkState::AttemptStarted() {
     Tell(TEventKind::ReconnectAttempt, QString::number(Schedule.AttemptsMade()));
 }
 
-void TLinkState::AttemptFailed(const QString& why) {
+void TLinkMonitor::AttemptFailed(const QString& why) {
     if (State != TLinkStatus::Reconnecting)
         return;
     State = TLinkStatus::Lost;

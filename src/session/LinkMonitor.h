@@ -60,9 +60,9 @@ enum class TLossReason {
     FailedReads,  // FailedReadsThreshold reads in a row failed
 };
 
-class TLinkState {
+class TLinkMonitor {
 public:
-    explicit TLinkState(const TSessionClock& clock,
+    explicit TLinkMonitor(const TSessionClock& clock,
                         int failedReadsThreshold = DefaultFailedReadsThreshold);
 
     // Whether an unintended end starts the reconnect schedule (on by default).
