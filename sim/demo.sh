@@ -8,8 +8,7 @@
 #
 # With --publish it also starts a mosquitto of its own on free loopback ports, made from the
 # shipped configuration (web/broker), with fresh passwords for the publisher and a viewer, and
-# prints the web view's address. The program publishes there when it has --publish; until
-# then the load test's stand-in publishes the simulator's signal model in its place.
+# prints the web view's address; the program publishes there (wingload --publish).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -90,7 +89,7 @@ mkdir -p build/demo-logs
 LOG="$(mktemp "build/demo-logs/wingload-sim-$(date +%Y%m%d-%H%M%S)-XXXXXX.log")"
 
 out="$(mktemp)"
-sim_pid="" broker_pid="" standin_pid="" broker_dir=""
+sim_pid="" broker_pid="" broker_dir=""
 stop() {
     if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
         kill "$1" 2>/dev/null || true
@@ -98,7 +97,6 @@ stop() {
     fi
 }
 cleanup() {
-    stop "$standin_pid"
     stop "$broker_pid"
     stop "$sim_pid"
     rm -f "$out"
@@ -111,8 +109,8 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("", 0)); print(s.getsockname()[1])'
 }
 
-# The broker of --publish, its web view, and the publisher: the program when it can publish,
-# else the stand-in. Passwords reach the publisher through its environment only.
+# The broker of --publish and its web view; the program publishes to it. Passwords reach the
+# program through its environment only.
 start_broker() {
     local mqtt_port ws_port prefix=wingload/demo publisher_pw viewer_pw log
     mqtt_port="$(free_port)"
@@ -131,15 +129,8 @@ start_broker() {
         sleep 0.1
     done
     local url="mqtt://127.0.0.1:$mqtt_port/$prefix"
-    if "$APP" --help 2>/dev/null | grep -q -- '--publish'; then
-        app_args+=(--publish "$url" --broker-user wingload)
-        export WINGLOAD_BROKER_PASSWORD="$publisher_pw"
-    elif [ -x build/bin/mqtt_publish_standin ]; then
-        WINGLOAD_BROKER_PASSWORD="$publisher_pw" build/bin/mqtt_publish_standin 127.0.0.1 \
-            "$mqtt_port" "$prefix" 86400 >/dev/null 2>>"$log" &
-        standin_pid=$!
-        echo "The program cannot publish yet: the load test's stand-in publishes the simulator's signal model to $url"
-    fi
+    app_args+=(--publish "$url" --broker-user wingload)
+    export WINGLOAD_BROKER_PASSWORD="$publisher_pw"
     echo "Broker on 127.0.0.1:$mqtt_port (log: $log); web view: http://127.0.0.1:$ws_port/?prefix=$prefix"
     echo "    web view name: viewer"
     echo "    password:      $viewer_pw"
