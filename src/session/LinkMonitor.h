@@ -63,7 +63,7 @@ enum class TLossReason {
 class TLinkMonitor {
 public:
     explicit TLinkMonitor(const TSessionClock& clock,
-                        int failedReadsThreshold = DefaultFailedReadsThreshold);
+                          int failedReadsThreshold = DefaultFailedReadsThreshold);
 
     // Whether an unintended end starts the reconnect schedule (on by default).
     void SetReconnect(bool on);

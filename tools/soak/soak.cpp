@@ -209,10 +209,11 @@ bool GoalsMet(const TSoak& soak, const TEnd& end, const TOptions& options) {
 
 // The line that opens the run's output.
 void PrintStart(TProgram& program, const TOptions& options) {
-    std::printf("wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
-                "floating oscillograph open\n",
-                options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
-                qPrintable(program.Console().findChild<QComboBox*>("cbboxSelectSensor")->currentText()));
+    std::printf(
+        "wingload-soak: %.1f min at %d ms on the %s platform, following \"%s\" with the "
+        "floating oscillograph open\n",
+        options.Minutes, options.PeriodMs, qPrintable(QGuiApplication::platformName()),
+        qPrintable(program.Console().findChild<QComboBox*>("cbboxSelectSensor")->currentText()));
     std::fflush(stdout);
 }
 
