@@ -60,9 +60,9 @@ void PublishWindow(TProgram& program) {
 
 // The harmonic each strip marks, by sensor; -1 for none.
 std::vector<int> Marked(const TSpectrogramForm& window) {
-    std::vector<int> marks;
+    std::vector<int> marks(std::size_t(window.StripCount()));
     for (int c = 0; c < window.StripCount(); ++c)
-        marks.push_back(window.Strip(c)->FollowedHarmonic());
+        marks[std::size_t(c)] = window.Strip(c)->FollowedHarmonic();
     return marks;
 }
 
