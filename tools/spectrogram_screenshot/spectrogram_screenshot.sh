@@ -18,6 +18,7 @@ if [ $# -ne 4 ]; then
 fi
 APP="$1"
 SIM="$2"
+# shellcheck disable=SC2034 # picture_of's, in the driver
 SHOT="$3"
 OUT="$4"
 TONES="0:10:4,0:25:2,0:17.5:3"
@@ -29,6 +30,7 @@ LIST_WINDOW=(285 21)
 LIST_SCALE=(550 21)
 STRIP0_AT_875HZ=(150 135)
 
+# shellcheck source-path=SCRIPTDIR
 # shellcheck source=../../tests/support/program_driver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/program_driver.sh"
 need_xdotool
@@ -69,8 +71,11 @@ sleep 40
 xdotool mousemove --window "$spectrogram" "${STRIP0_AT_875HZ[@]}"
 sleep 0.5
 import -window root "$work/screen.png"
-read -r cw ch < <(xdotool getwindowgeometry "$console" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-read -r sw sh < <(xdotool getwindowgeometry "$spectrogram" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+size_of() { # window: its width and height
+    xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'
+}
+read -r _ ch < <(size_of "$console")
+read -r sw sh < <(size_of "$spectrogram")
 width=$((860 + sw))
 height=$((ch > sh ? ch : sh))
 convert "$work/screen.png" -crop "${width}x${height}+0+0" +repage "$OUT"
