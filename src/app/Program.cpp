@@ -58,9 +58,16 @@ TProgram::TProgram(const TProgramOptions& options)
             console->raise();
             console->activateWindow();
         };
+    ConsoleWindow->SetShowSpectrogram([this] { ShowSpectrogram(); });
+    ConsoleWindow->OnFollowedHarmonic = [this](std::int32_t sensor, std::int32_t harmonic) {
+        if (SpectrogramWindow)
+            SpectrogramWindow->SetFollowedHarmonic(sensor, harmonic);
+    };
 }
 
 TProgram::~TProgram() {
+    ConsoleWindow->OnFollowedHarmonic = nullptr;
+    ConsoleWindow->SetShowSpectrogram(nullptr);
     Readings.Unsubscribe(SpectrogramToken);
     SpectrogramWindow.reset();
     StopBroker();
@@ -79,6 +86,8 @@ TSpectrogramForm& TProgram::ShowSpectrogram() {
         TStoredSettings stored;
         stored.SpectrogramPlace = StoredSpectrogramPlace;
         ApplySpectrogramPlace(stored, *SpectrogramWindow);
+        SpectrogramWindow->SetFollowedHarmonic(ConsoleWindow->SelectedSensorIndex(),
+                                               ConsoleWindow->SelectedHarmonicIndex());
         SpectrogramToken =
             Readings.Subscribe([window = SpectrogramWindow.get()](const TReading& reading) {
                 window->AddReading(reading);

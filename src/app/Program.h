@@ -82,7 +82,9 @@ public:
     TUserApp01Form& Console() { return *ConsoleWindow; }
     TRecorder& Recorder() { return SessionRecorder; }
     // The spectrogram window, made on the first call at the place the settings remember and
-    // subscribed to the feed from then on; shown and raised. The program frees it first.
+    // subscribed to the feed from then on; shown and raised. The program frees it first. The
+    // console's "Спектрограмма" button calls it, and the window marks the harmonic the console
+    // follows, from when it is made and on every change.
     TSpectrogramForm& ShowSpectrogram();
     // The spectrogram window once made, else none.
     TSpectrogramForm* Spectrogram() { return SpectrogramWindow.get(); }

@@ -232,6 +232,7 @@ void TUserApp01Form::CreateSpectrumPage() {
     Label11 = NewWrappedLabel(
         c, "Label11", "Управление осциллографом для выбранной гармоники на выбранном индикаторе. ",
         QRect(9, 172, 225, 43), true);
+    CreateSpectrogramButton();
 
     PanelOS2 = NewPlacedPanel(t, "PanelOS2", QRect(256, 353, 553, 216));
 }

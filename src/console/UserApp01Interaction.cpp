@@ -92,6 +92,7 @@ void TUserApp01Form::SelectSensor(std::int32_t Index) {
         if (SensorTable[std::size_t(Index)].SpectrumPeriod > 0)
             ShowHarmonicReadout();
     }
+    ReportFollowedHarmonic();
 }
 
 std::int32_t TUserApp01Form::FindScopeAt(int X, int Y) const {

@@ -7,8 +7,8 @@
 // subscribes it to the feed of readings), whether this window is shown or not; the window is
 // created hidden at start-up and only hides when it is closed. The implementation is split by
 // concern: creation and destruction (UserApp01Create.cpp), the reading cycle
-// (UserApp01Reading.cpp), the user's interaction (UserApp01Interaction.cpp) and the spectrum
-// pipeline (UserApp01Spectrum.cpp).
+// (UserApp01Reading.cpp), the user's interaction (UserApp01Interaction.cpp), the spectrum
+// pipeline (UserApp01Spectrum.cpp) and what it tells a spectrogram (UserApp01Spectrogram.cpp).
 
 #include "Common.h"
 #include "DTF03.h"
@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
@@ -102,6 +104,15 @@ public:
     TOscillograph* HarmonicHistory() const { return HarmonicOsc.get(); }
     std::int32_t SelectedHarmonicIndex() const { return SelectedHarmonic; }
 
+    // The spectrogram window is the owner's. The "Спектр" page's
+    // "Спектрограмма" button asks the owner to open it through this handler, and shows only
+    // while there is one: none hides it.
+    void SetShowSpectrogram(std::function<void()> handler);
+    // Called with the selected sensor and the followed harmonic after every selection of a
+    // sensor and every change of the followed harmonic, so that a spectrogram can mark the
+    // harmonic the readout shows; none: nobody is told.
+    std::function<void(std::int32_t sensor, std::int32_t harmonic)> OnFollowedHarmonic;
+
     // Creation and destruction.
     void FormCreate();
     void FormDestroy();
@@ -158,6 +169,8 @@ private:
     void CreateSensorsPage();
     void CreateSpectrumPage();
     void CreatePopupMenu();
+    void CreateSpectrogramButton();
+    void ReportFollowedHarmonic() const;
     void ConnectHandlers();
     // Makes the gauge of row Index in its registry entry, configured.
     void CreateGauge(std::int32_t Index);
@@ -214,6 +227,7 @@ private:
     QToolButton* spbuttClearHistory = nullptr;
     QLabel* Label11 = nullptr;
     QFrame* PanelOS2 = nullptr;
+    QPushButton* btnSpectrogram = nullptr; // shown while there is a handler to open it
     QMenu* PopupMenuLR = nullptr;
     QAction* menuHidenShow = nullptr;
     QAction* menuStyle = nullptr;
@@ -239,4 +253,5 @@ private:
     std::unique_ptr<TOscillograph> HarmonicOsc; // amplitude history of the followed harmonic
     std::int32_t SelectedHarmonic = 0;
     TStopwatch DftTimeWatch;
+    std::function<void()> ShowSpectrogram;
 };

@@ -148,6 +148,7 @@ void TUserApp01Form::HarmonicSelected(TSpectrScope*, std::int32_t Index, const T
     if (HarmonicOsc)
         SetupHarmonicOscillograph(HarmonicOsc.get(), SelectedSensor, Index);
     ShowHarmonicReadout();
+    ReportFollowedHarmonic();
 }
 
 void TUserApp01Form::ShowHarmonicReadout() {

@@ -1,11 +1,17 @@
-// The spectrogram window in the program: made once when first opened, shown, handed every
-// reading the feed publishes from then on, and taken off the feed and freed with the program.
+// The spectrogram window in the program: made once when first opened, from the console's
+// button too, shown, handed every reading the feed publishes from then on, marking the
+// harmonic the console follows, and taken off the feed and freed with the program.
 
+#include "ConsoleFixture.h"
 #include "Dialogs.h"
 #include "Program.h"
 #include "SlidingSpectra.h"
 #include "SpectrogramForm.h"
+#include "SpectrogramStrip.h"
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -29,6 +35,42 @@ TReading ToneReading(std::int64_t j) {
     for (int s = 0; s < 6; ++s)
         r.Values[std::size_t(s)] = 5 * std::sin(angle);
     return r;
+}
+
+// The console's "Спектр" page in front, its window shown, as a user has it before a click.
+void ShowSpectrumPage(TUserApp01Form& console) {
+    console.show();
+    Child<QTabWidget>(console, "PageControl1")
+        ->setCurrentWidget(Child<QWidget>(console, "TabSpectr"));
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+}
+
+// Sensor s chosen in the console's list, as the user chooses it.
+void ChooseSensor(TUserApp01Form& console, int s) {
+    Child<QComboBox>(console, "cbboxSelectSensor")->setCurrentIndex(s);
+    emit Child<QComboBox>(console, "cbboxSelectSensor")->activated(s);
+    QCOMPARE(console.SelectedSensorIndex(), s);
+}
+
+// A full window of readings and the one that has the console analyse it.
+void PublishWindow(TProgram& program) {
+    for (std::int64_t j = 0; j <= TSlidingSpectra::WindowSize; ++j)
+        program.Feed().Publish(ToneReading(j));
+}
+
+// The harmonic each strip marks, by sensor; -1 for none.
+std::vector<int> Marked(const TSpectrogramForm& window) {
+    std::vector<int> marks(std::size_t(window.StripCount()));
+    for (int c = 0; c < window.StripCount(); ++c)
+        marks[std::size_t(c)] = window.Strip(c)->FollowedHarmonic();
+    return marks;
+}
+
+// Harmonic h marked on the strip of sensor s alone.
+std::vector<int> Only(const TSpectrogramForm& window, int s, int h) {
+    std::vector<int> marks(std::size_t(window.StripCount()), -1);
+    marks[std::size_t(window.Spectra().ChannelOf(s))] = h;
+    return marks;
 }
 
 } // namespace
@@ -61,6 +103,50 @@ private slots:
         QCOMPARE(&again, &first);
         QVERIFY(again.isVisible());
         QCOMPARE(program.Feed().SubscriberCount(), std::size_t(3));
+    }
+
+    // The console's button opens it once however often it is clicked, and raises it again.
+    void openedFromTheConsole() {
+        TProgram program(Options(Dialogs));
+        ShowSpectrumPage(program.Console());
+        auto* button = Child<QPushButton>(program.Console(), "btnSpectrogram");
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        TSpectrogramForm* window = program.Spectrogram();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        window->hide(); // as its close box does
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(program.Spectrogram(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(program.Feed().SubscriberCount(), std::size_t(3));
+    }
+
+    // The window marks what the console follows when it opens and after every change: another
+    // vibrometer, a harmonic picked on the console's spectrum, a sensor without a strip.
+    void marksTheConsolesHarmonic() {
+        TProgram program(Options(Dialogs));
+        TUserApp01Form& console = program.Console();
+        ShowSpectrumPage(console);
+        ChooseSensor(console, 1);
+        PublishWindow(program);
+        ClickHarmonic(console, 4);
+        QCOMPARE(console.SelectedHarmonicIndex(), 4);
+        QTest::mouseClick(Child<QPushButton>(console, "btnSpectrogram"), Qt::LeftButton);
+        TSpectrogramForm& window = *program.Spectrogram();
+        QCOMPARE(Marked(window), Only(window, 1, 4));
+
+        ChooseSensor(console, 3);
+        QCOMPARE(Marked(window), Only(window, 3, 4));
+        PublishWindow(program);
+        ClickHarmonic(console, 7);
+        QCOMPARE(console.SelectedHarmonicIndex(), 7);
+        QCOMPARE(Marked(window), Only(window, 3, 7));
+
+        ChooseSensor(console, 6); // "Скорость": no spectrum, no strip
+        QCOMPARE(Marked(window), std::vector<int>(std::size_t(window.StripCount()), -1));
+        ChooseSensor(console, 0);
+        QCOMPARE(Marked(window), Only(window, 0, 7));
     }
 
     // The readings published after it was opened reach it: a full window of them gives the

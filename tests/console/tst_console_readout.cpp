@@ -1,6 +1,6 @@
 // The followed harmonic's readout on the "Спектр" page: its number and its frequency for the
 // selected sensor's period, whatever order of sensor changes, harmonic picks and completed
-// spectra led there.
+// spectra led there; and each change of sensor or harmonic told to whoever marks it.
 
 #include "ConsoleFixture.h"
 #include "TextFormat.h"
@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -82,10 +84,23 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, frequency);
         TUserApp01Form form(Dialogs, PictureDir());
+        // What a spectrogram is told: the last sensor and harmonic reported, and how often.
+        std::pair<std::int32_t, std::int32_t> reported{-1, -1};
+        int reports = 0;
+        form.OnFollowedHarmonic = [&](std::int32_t sensor, std::int32_t harmonic) {
+            reported = {sensor, harmonic};
+            ++reports;
+        };
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            const std::pair before{form.SelectedSensorIndex(), form.SelectedHarmonicIndex()};
+            const int reportsBefore = reports;
             Perform(form, step);
             if (QTest::currentTestFailed())
                 return;
+            // A step that changed the sensor or the followed harmonic has told it.
+            const std::pair now{form.SelectedSensorIndex(), form.SelectedHarmonicIndex()};
+            if (now != before)
+                QVERIFY2(reports > reportsBefore && reported == now, qPrintable(step));
             // Whatever the step, the number shown is the followed harmonic's, the one the
             // history is titled with.
             const std::int32_t s = form.SelectedSensorIndex();
