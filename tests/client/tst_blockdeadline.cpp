@@ -36,7 +36,9 @@ private slots:
         // 287 bytes 30 ms apart take over eight seconds, far beyond the 300 ms the block has.
         QTest::newRow("dripped past the time-out") << 30 << 300 << false;
         QTest::newRow("at once") << 0 << 10000 << true;
-        QTest::newRow("2 ms apart") << 2 << 10000 << true;
+        // 287 bytes 2 ms apart take some 0.6 s; the time-out leaves room for a machine busy
+        // enough under the sanitizers to take ten times that.
+        QTest::newRow("2 ms apart") << 2 << 30000 << true;
     }
     void blockInSingleBytes() {
         QFETCH(int, gapMs);

@@ -211,9 +211,10 @@ private slots:
     // A server that writes the acknowledgement and the block apart, with Nagle's algorithm on,
     // sends the block only once the client has acknowledged the first write. The client must
     // acknowledge at once, or every reading waits for its delayed acknowledgement (40 ms on
-    // Linux) and polling at 20 ms gets at most 25 readings a second. Counted over two seconds,
-    // with room to spare for a busy machine: at most 50 readings for a client that
-    // acknowledges late, about 100 for one that acknowledges at once.
+    // Linux) and polling at 20 ms gets at most 25 readings a second. Counted over two seconds:
+    // at most 50 readings for a client that acknowledges late, about 100 for one that
+    // acknowledges at once; the bar sits just above the late client's most, so that a busy
+    // machine under the sanitizers (some 64 readings seen) still passes.
     void twoWriteServerIsPolledAtTheFullRate() {
         SimProcess sim;
         QVERIFY(sim.Start({"--fault", "nagle"}));
@@ -226,7 +227,7 @@ private slots:
         form.cboBoxReadTimer->setCurrentIndex(1);
         QTest::qWait(2000);
         form.cboBoxReadTimer->setCurrentIndex(0);
-        QVERIFY2(shown >= 65, qPrintable(QString("%1 readings in 2 s").arg(shown)));
+        QVERIFY2(shown >= 56, qPrintable(QString("%1 readings in 2 s").arg(shown)));
         CheckRecord(form, std::uint64_t(shown));
         form.Button2Click();
     }
