@@ -2,10 +2,10 @@
 
 #include "Cp1251.h"
 #include "Rec1Block.h"
+#include "Secrets.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <memory>
 
@@ -75,27 +75,10 @@ struct TOptionSet {
 // The password from the file, or else from the environment; the variable is cleared either way
 // so that nothing started from here inherits it.
 TResult<QString> ReadPassword(const QString& file) {
-    QString password;
-    if (!file.isEmpty()) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return TStatus::Failure(
-                QStringLiteral("cannot read the password file %1: %2").arg(file, f.errorString()));
-        QByteArray bytes = f.readAll();
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        password = QString::fromUtf8(bytes);
-    } else {
-        password = qEnvironmentVariable(kPasswordVariable);
-    }
-    qunsetenv(kPasswordVariable);
-    if (password.isEmpty())
+    TResult<QString> password = ReadSecret(file, kPasswordVariable, QStringLiteral("password"));
+    if (password && password->isEmpty())
         return TStatus::Failure(QStringLiteral("no password: set %1 or give --password-file FILE")
                                     .arg(QLatin1String(kPasswordVariable)));
-    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
-        return TStatus::Failure(QStringLiteral("the password must be one line"));
     return password;
 }
 

@@ -3,6 +3,7 @@
 // memory the open takes at its peak over what the process held before (peak_mib).
 
 #include "Common.h"
+#include "ProcessMemory.h"
 #include "Recorder.h"
 
 #include <QDir>
@@ -18,23 +19,6 @@
 namespace {
 
 constexpr qint64 RecordingBytes = 300LL << 20;
-
-// A field of /proc/self/status, in kiB.
-qint64 StatusKib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    return -1;
-}
-
-// Starts the process's peak resident size afresh from what it holds now.
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear.flush());
-}
 
 // The recording, written once for the whole run: lines of full-precision values.
 const QString& LongRecording() {

@@ -4,6 +4,7 @@
 // second of CPU and the CPU time one reading takes through the feed, and how many times over
 // it keeps up with 10x (a 20 ms recording at 10x is 500 readings a second).
 
+#include "ProcessMemory.h"
 #include "Recording.h"
 #include "ReplaySource.h"
 
@@ -22,21 +23,6 @@ namespace {
 
 constexpr qint64 RecordingBytes = 300LL << 20;
 constexpr int PeriodMs = 20;
-
-qint64 StatusKib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    return -1;
-}
-
-// Starts the process's peak resident size afresh from what it holds now.
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 double CpuSeconds() {
     timespec t{};

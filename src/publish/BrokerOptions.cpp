@@ -1,6 +1,9 @@
 #include "BrokerOptions.h"
 
-#include <QFile>
+#include "Secrets.h"
+
+#include <QList>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -104,25 +107,5 @@ QString BrokerUrlText(const TBrokerAddress& address) {
 }
 
 TResult<QString> ReadBrokerPassword(const QString& file) {
-    QString password;
-    if (!file.isEmpty()) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return TResult<QString>::Failure(
-                QStringLiteral("cannot read the broker password file %1: %2")
-                    .arg(file, f.errorString()));
-        QByteArray bytes = f.readAll();
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        password = QString::fromUtf8(bytes);
-        bytes.fill('\0');
-    } else {
-        password = qEnvironmentVariable(kBrokerPasswordVariable);
-    }
-    qunsetenv(kBrokerPasswordVariable);
-    if (password.contains(u'\n') || password.contains(u'\r'))
-        return TResult<QString>::Failure(QStringLiteral("the broker password must be one line"));
-    return password;
+    return ReadSecret(file, kBrokerPasswordVariable, QStringLiteral("broker password"));
 }

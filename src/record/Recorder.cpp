@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include "FileLines.h"
 #include "RecordingEnds.h"
 
 #include <QCoreApplication>
@@ -15,26 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Writes all of it, going on after a write that took only a part; the error number when a
-// write fails, 0 when all went. written: how much went.
-int WriteAll(int fd, std::string_view data, std::size_t& written) {
-    written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        written += std::size_t(n);
-    }
-    return 0;
-}
 
 // Takes the recorder's lock on the file: 0, or the error number (EWOULDBLOCK: another
 // recorder has it).
@@ -83,7 +64,7 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = ErrorText(errno);
+        error = SystemErrorText(errno);
         return false;
     }
     Fd = fd;
@@ -94,7 +75,7 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
     };
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return refuse(ErrorText(errno));
+        return refuse(SystemErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return refuse(QStringLiteral("это не обычный файл"));
     // Before anything is read or written: the lines of a recorder that has the file would
@@ -102,10 +83,10 @@ bool TRecorder::Open(const QString& fileName, QString& error) {
     if (const int e = Lock(fd); e != 0)
         return refuse(e == EWOULDBLOCK
                           ? QStringLiteral("в файл уже записывает показания другая программа")
-                          : ErrorText(e));
+                          : SystemErrorText(e));
     // Its size once more: a recorder that had it until now may have added to it meanwhile.
     if (::fstat(fd, &info) != 0)
-        return refuse(ErrorText(errno));
+        return refuse(SystemErrorText(errno));
     CutFromOutside = false;
     CurrentSession = 0;
     NewSession = true;
@@ -129,7 +110,7 @@ bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
         const int e =
             Append(std::string_view(header.constData(), std::size_t(header.size())), 0, left);
         if (e != 0)
-            reason = ErrorText(e);
+            reason = SystemErrorText(e);
         return e == 0;
     }
     left = TLeft::AsFound;
@@ -146,7 +127,7 @@ bool TRecorder::Adopt(std::int64_t size, QString& reason, TLeft& left) {
     }
     // The line a killed program left unfinished would run into the next one.
     if (ends.WholeEnd < size && ::ftruncate(Fd, ends.WholeEnd) != 0) {
-        reason = ErrorText(errno);
+        reason = SystemErrorText(errno);
         return false;
     }
     End = ends.WholeEnd;
@@ -248,7 +229,7 @@ void TRecorder::RecordAt(std::string_view time, const TReading& reading) {
 }
 
 void TRecorder::Fail(int error, TLeft left) {
-    Stop(WriteFailureText(Name, ErrorText(error), left));
+    Stop(WriteFailureText(Name, SystemErrorText(error), left));
 }
 
 void TRecorder::Stop(const QString& message) {

@@ -1,5 +1,6 @@
 #include "Recording.h"
 
+#include "FileLines.h"
 #include "RecordingReader.h"
 
 #include <QBuffer>
@@ -66,14 +67,8 @@ void AppendRecordLine(std::string& out, std::string_view time, int session, cons
         out += ',';
         out += std::to_string(session);
     }
-    out += ",\"";
-    const QByteArray stampBytes = stamp.toUtf8();
-    for (const char c : stampBytes) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    out += ',';
+    AppendCsvQuoted(out, stamp);
     for (const Extended v : values) {
         out += ',';
         AppendValueText(out, v);

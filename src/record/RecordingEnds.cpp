@@ -1,5 +1,7 @@
 #include "RecordingEnds.h"
 
+#include "FileLines.h"
+
 #include "Recording.h"
 
 #include <QByteArray>
@@ -12,25 +14,6 @@ namespace {
 
 // Read at each end: the longest line and the one before it, and room to spare.
 constexpr std::int64_t Window = 4 * RecordingMaxLine;
-
-bool ReadAt(int fd, std::int64_t offset, std::int64_t size, QByteArray& data) {
-    data.resize(qsizetype(size));
-    std::int64_t done = 0;
-    while (done < size) {
-        const ssize_t got =
-            ::pread(fd, data.data() + done, std::size_t(size - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0) {
-            errno = EIO; // the file grew shorter while it was read
-            return false;
-        }
-        done += got;
-    }
-    return true;
-}
 
 // "yyyy-MM-dd HH:mm:ss.zzz," at data[at].
 bool IsTimeAt(const QByteArray& data, qsizetype at) {

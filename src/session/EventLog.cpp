@@ -1,5 +1,6 @@
 #include "EventLog.h"
 
+#include "FileLines.h"
 #include "ValueText.h"
 
 #include <QByteArray>
@@ -14,38 +15,6 @@
 namespace {
 
 constexpr std::int64_t TailWindow = 64 * 1024;
-
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-void AppendQuoted(std::string& out, const QString& text) {
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-bool ReadAt(int fd, std::int64_t offset, std::int64_t size, QByteArray& data) {
-    data.resize(qsizetype(size));
-    std::int64_t done = 0;
-    while (done < size) {
-        const ssize_t got =
-            ::pread(fd, data.data() + done, std::size_t(size - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got == 0)
-                errno = EIO;
-            return false;
-        }
-        done += got;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -70,12 +39,12 @@ std::string TEventLog::Line(const TSessionEvent& event) {
     line += ',';
     line += EventKindName(event.Kind);
     line += ',';
-    AppendQuoted(line, event.Sensor);
+    AppendCsvQuoted(line, event.Sensor);
     line += ',';
     if (event.HasValue)
         AppendValueText(line, event.Value);
     line += event.Alarm ? ",1," : ",0,";
-    AppendQuoted(line, event.Detail);
+    AppendCsvQuoted(line, event.Detail);
     line += "\r\n";
     return line;
 }
@@ -85,10 +54,10 @@ TStatus TEventLog::OpenFile(const QString& fileName) {
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
-        return TStatus::Failure(ErrorText(errno));
+        return TStatus::Failure(SystemErrorText(errno));
     Fd = fd;
     struct stat info {};
-    TStatus adopted = ::fstat(fd, &info) != 0 ? TStatus::Failure(ErrorText(errno))
+    TStatus adopted = ::fstat(fd, &info) != 0 ? TStatus::Failure(SystemErrorText(errno))
                       : !S_ISREG(info.st_mode)
                           ? TStatus::Failure(QStringLiteral("это не обычный файл"))
                           : Adopt(info.st_size);
@@ -113,10 +82,10 @@ TStatus TEventLog::Adopt(std::int64_t size) {
     const std::int64_t from = std::max<std::int64_t>(0, size - TailWindow);
     QByteArray tail;
     if (!ReadAt(Fd, from, size - from, tail))
-        return TStatus::Failure(ErrorText(errno));
+        return TStatus::Failure(SystemErrorText(errno));
     const std::int64_t wholeEnd = from + tail.lastIndexOf('\n') + 1;
     if (wholeEnd < size && ::ftruncate(Fd, wholeEnd) != 0)
-        return TStatus::Failure(ErrorText(errno));
+        return TStatus::Failure(SystemErrorText(errno));
     return TStatus::Success();
 }
 
@@ -129,23 +98,16 @@ void TEventLog::CloseFile() {
 TStatus TEventLog::Append(const std::string& line) {
     struct stat info {};
     if (::fstat(Fd, &info) != 0)
-        return TStatus::Failure(ErrorText(errno));
+        return TStatus::Failure(SystemErrorText(errno));
     std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(Fd, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            struct stat now {};
-            // The part that went would run into the next line; it goes only while it is last.
-            if (written > 0 && ::fstat(Fd, &now) == 0 &&
-                now.st_size == info.st_size + std::int64_t(written))
-                (void)::ftruncate(Fd, info.st_size);
-            CloseFile();
-            return TStatus::Failure(ErrorText(error));
-        }
-        written += std::size_t(n);
+    if (const int error = WriteAll(Fd, line, written); error != 0) {
+        struct stat now {};
+        // The part that went would run into the next line; it goes only while it is last.
+        if (written > 0 && ::fstat(Fd, &now) == 0 &&
+            now.st_size == info.st_size + std::int64_t(written))
+            (void)::ftruncate(Fd, info.st_size);
+        CloseFile();
+        return TStatus::Failure(SystemErrorText(error));
     }
     return TStatus::Success();
 }
