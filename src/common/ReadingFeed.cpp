@@ -26,6 +26,8 @@ void TReadingFeed::Publish(const TReading& reading) {
         return;
     }
     HandingOver = true;
+    // A copy: the caller's reading is often its own field (the client's Reading), which the
+    // next reading overwrites while a subscriber's dialog turns the event loop.
     TReading current = reading;
     for (;;) {
         HandOver(current);
